@@ -1,0 +1,373 @@
+#include "crypto/cipher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "crypto/bytes.h"
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+std::atomic<bool> gStrictKeyLength{false};
+
+constexpr std::size_t kStorageAlignment = 64;
+
+std::size_t RoundUp(std::size_t n) {
+    return (n + kStorageAlignment - 1) / kStorageAlignment * kStorageAlignment;
+}
+
+// Shifts F one byte towards its start and appends a new last byte.
+inline void ShiftFeedback(std::uint8_t* feedback, std::size_t n, std::uint8_t last) {
+    std::memmove(feedback, feedback + 1, n - 1);
+    feedback[n - 1] = last;
+}
+
+}  // namespace
+
+void SetStrictKeyLength(bool on) { gStrictKeyLength = on; }
+bool StrictKeyLength() { return gStrictKeyLength; }
+
+TCipher::TCipher(const CipherClass& cipherClass)
+    : TProtection(nullptr),
+      class_(cipherClass),
+      keyHashClass_(&THash_RipeMD256::StaticClass()) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const auto scheduleSize = static_cast<std::size_t>(std::max(0, ScheduleSize()));
+    // Each buffer starts on its own 64-byte boundary so that schedules can be read as words.
+    storageSize_ = 3 * RoundUp(n) + RoundUp(scheduleSize);
+    storage_ = static_cast<std::uint8_t*>(
+        ::operator new(storageSize_, std::align_val_t{kStorageAlignment}));
+    iv_ = storage_;
+    feedback_ = iv_ + RoundUp(n);
+    scratch_ = feedback_ + RoundUp(n);
+    schedule_ = scheduleSize > 0 ? scratch_ + RoundUp(n) : nullptr;
+    Wipe();
+}
+
+TCipher::~TCipher() {
+    Wipe();
+    SecureZero(storage_, storageSize_);
+    ::operator delete(storage_, std::align_val_t{kStorageAlignment});
+    if (keyHash_ != nullptr) keyHash_->Release();
+}
+
+void TCipher::SetStateBit(int bit, bool on) {
+    if (bit < 0 || bit > 31) return;
+    if (on) {
+        stateBits_ |= 1u << bit;
+    } else {
+        stateBits_ &= ~(1u << bit);
+    }
+}
+
+void TCipher::Wipe() {
+    SetStateBit(0, false);
+    SetStateBit(1, false);
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const auto s = static_cast<std::size_t>(std::max(0, ScheduleSize()));
+    for (int fill : {0xAA, 0x55}) {
+        SecureFill(iv_, fill, n);
+        SecureFill(feedback_, fill, n);
+        SecureFill(scratch_, fill, n);
+        SecureFill(schedule_, fill, s);
+    }
+    SecureFill(iv_, 0xFF, n);
+    SecureFill(feedback_, 0xFF, n);
+    SecureFill(scratch_, 0x00, n);
+    SecureFill(schedule_, 0x00, s);
+    WipeOwnState();
+}
+
+void TCipher::BeginKeyLoad(std::int32_t& size) {
+    SetStateBit(1, false);
+    Wipe();
+    if (size < 0) size = 0;
+    if (size > MaxKeySize()) {
+        if (StrictKeyLength()) {
+            char message[256];
+            std::snprintf(message, sizeof message,
+                          "Length from Encryptionkey is invalid.\r\nKeysize for %s must be to "
+                          "%d-%d bytes",
+                          class_.ClassName, 0, MaxKeySize());
+            throw ECipherException(2, message);
+        }
+        size = MaxKeySize();
+    }
+}
+
+void TCipher::EndKeyLoad(const std::uint8_t* iv) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    if (iv != nullptr) {
+        std::memcpy(iv_, iv, n);
+    } else {
+        EncryptBlock(iv_);
+    }
+    std::memcpy(feedback_, iv_, n);
+    SetStateBit(1, true);
+}
+
+void TCipher::LoadKey(const std::uint8_t* key, std::int32_t size, const std::uint8_t* iv) {
+    PrepareKeyLoad(key, size);
+    BeginKeyLoad(size);
+    try {
+        SetupSchedule(key, size);
+    } catch (...) {
+        Wipe();
+        throw;
+    }
+    EndKeyLoad(iv);
+    KeyLoaded();
+}
+
+void TCipher::RestartChain() {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    if (std::memcmp(iv_, feedback_, n) != 0) {
+        std::memcpy(scratch_, feedback_, n);
+        std::memcpy(feedback_, iv_, n);
+    }
+    RestartOwnState();
+}
+
+void TCipher::CheckReady() const {
+    if (!HasStateBit(1)) {
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "%s is not initialized call Init() or InitKey() before.", class_.ClassName);
+        throw ECipherException(3, message);
+    }
+}
+
+void TCipher::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    for (std::size_t i = 0; i < blocks; ++i) EncryptBlock(data + i * n);
+}
+
+void TCipher::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    for (std::size_t i = 0; i < blocks; ++i) DecryptBlock(data + i * n);
+}
+
+void TCipher::EncryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+    CheckReady();
+    if (size <= 0) return;
+    switch (ChainMode) {
+        case TCipherMode::cmCTS:
+        case TCipherMode::cmCBC:
+        case TCipherMode::cmECB: EncryptBlockModes(source, dest, size); break;
+        case TCipherMode::cmCTSMAC:
+        case TCipherMode::cmCBCMAC: MacBlocks(source, size); break;
+        case TCipherMode::cmCFB:
+        case TCipherMode::cmOFB:
+        case TCipherMode::cmCFBMAC: ByteModes(source, dest, size, false); break;
+        default: break;
+    }
+}
+
+void TCipher::DecryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+    CheckReady();
+    if (size <= 0) return;
+    switch (ChainMode) {
+        case TCipherMode::cmCTS:
+        case TCipherMode::cmCBC:
+        case TCipherMode::cmECB: DecryptBlockModes(source, dest, size); break;
+        case TCipherMode::cmCTSMAC:
+        case TCipherMode::cmCBCMAC: MacBlocks(source, size); break;
+        case TCipherMode::cmCFB:
+        case TCipherMode::cmOFB:
+        case TCipherMode::cmCFBMAC: ByteModes(source, dest, size, true); break;
+        default: break;
+    }
+}
+
+// The tail rule of the chained block modes: the L bytes are XORed with the first L bytes of
+// K = E(F), and F := K xor F. It is its own inverse, so it serves both directions.
+void TCipher::ChainTail(const std::uint8_t* source, std::uint8_t* dest, std::size_t length) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    std::memcpy(scratch_, feedback_, n);
+    EncryptBlock(scratch_);
+    XorBytes(dest, source, scratch_, length);
+    XorBytes(feedback_, feedback_, scratch_, n);
+}
+
+// A trailing partial block in cmECB cannot go through the block transform without growing, so
+// it takes the chained tail rule instead: the output keeps the input's length and decryption
+// restores it.
+void TCipher::EcbTail(const std::uint8_t* source, std::uint8_t* dest, std::size_t length,
+                      bool /*decrypting*/) {
+    ChainTail(source, dest, length);
+}
+
+void TCipher::EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
+                                std::int64_t size) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const auto total = static_cast<std::size_t>(size);
+    const std::size_t blocks = total / n;
+    const std::size_t whole = blocks * n;
+    if (ChainMode == TCipherMode::cmECB) {
+        if (source != dest) std::memmove(dest, source, total);
+        EncryptBlocks(dest, blocks);
+        if (whole < total) EcbTail(dest + whole, dest + whole, total - whole, false);
+        return;
+    }
+    const bool cts = ChainMode == TCipherMode::cmCTS;
+    for (std::size_t at = 0; at < whole; at += n) {
+        std::uint8_t* c = dest + at;
+        XorBytes(c, source + at, feedback_, n);
+        EncryptBlock(c);
+        if (cts) {
+            XorBytes(feedback_, feedback_, c, n);
+        } else {
+            std::memcpy(feedback_, c, n);
+        }
+    }
+    if (whole < total) ChainTail(source + whole, dest + whole, total - whole);
+}
+
+void TCipher::DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
+                                std::int64_t size) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const auto total = static_cast<std::size_t>(size);
+    const std::size_t blocks = total / n;
+    const std::size_t whole = blocks * n;
+    if (source != dest) std::memmove(dest, source, total);
+    if (ChainMode == TCipherMode::cmECB) {
+        DecryptBlocks(dest, blocks);
+        if (whole < total) EcbTail(dest + whole, dest + whole, total - whole, true);
+        return;
+    }
+    const bool cts = ChainMode == TCipherMode::cmCTS;
+    for (std::size_t at = 0; at < whole; at += n) {
+        std::uint8_t* p = dest + at;
+        std::memcpy(scratch_, p, n);  // the ciphertext block feeds the chain
+        DecryptBlock(p);
+        XorBytes(p, p, feedback_, n);
+        if (cts) {
+            XorBytes(feedback_, feedback_, scratch_, n);
+        } else {
+            std::memcpy(feedback_, scratch_, n);
+        }
+    }
+    if (whole < total) ChainTail(dest + whole, dest + whole, total - whole);
+}
+
+void TCipher::MacBlocks(const std::uint8_t* source, std::int64_t size) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const auto total = static_cast<std::size_t>(size);
+    const std::size_t whole = total / n * n;
+    const bool cts = ChainMode == TCipherMode::cmCTSMAC;
+    for (std::size_t at = 0; at < whole; at += n) {
+        XorBytes(scratch_, source + at, feedback_, n);
+        EncryptBlock(scratch_);
+        if (cts) {
+            XorBytes(feedback_, feedback_, scratch_, n);
+        } else {
+            std::memcpy(feedback_, scratch_, n);
+        }
+    }
+    if (whole < total) {
+        std::memcpy(scratch_, feedback_, n);
+        EncryptBlock(scratch_);
+        XorBytes(feedback_, feedback_, scratch_, n);
+    }
+}
+
+void TCipher::ByteModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size,
+                        bool decrypting) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const TCipherMode mode = ChainMode;
+    for (std::int64_t i = 0; i < size; ++i) {
+        const std::uint8_t x = source[i];
+        std::memcpy(scratch_, feedback_, n);
+        EncryptBlock(scratch_);
+        const std::uint8_t k = scratch_[0];
+        const std::uint8_t y = x ^ k;
+        switch (mode) {
+            case TCipherMode::cmCFB:
+                ShiftFeedback(feedback_, n, decrypting ? x : y);
+                dest[i] = y;
+                break;
+            case TCipherMode::cmOFB:
+                ShiftFeedback(feedback_, n, k);
+                dest[i] = y;
+                break;
+            default:  // cmCFBMAC
+                ShiftFeedback(feedback_, n, y);
+                break;
+        }
+    }
+}
+
+void TCipher::ChunkStart(ProtectionAction action) {
+    CheckReady();
+    switch (action) {
+        case ProtectionAction::ActCalculate: break;
+        case ProtectionAction::ActWipe:
+            ScrambleWithSeed(TimeSeed(), feedback_, BlockBytes());
+            break;
+        default: RestartChain(); break;
+    }
+    TProtection::ChunkStart(action);
+}
+
+void TCipher::ChunkEnd(ProtectionAction action) {
+    TProtection::ChunkEnd(action);
+    switch (action) {
+        case ProtectionAction::ActCalculate: break;
+        case ProtectionAction::ActWipe:
+            ScrambleWithSeed(TimeSeed(), feedback_, BlockBytes());
+            break;
+        default: RestartChain(); break;
+    }
+}
+
+void TCipher::ChunkProcess(std::uint8_t* buffer, std::int64_t size, ProtectionAction action) {
+    if (action == ProtectionAction::ActDecode) {
+        if (IsEnabled(action)) DecryptBytes(buffer, buffer, size);
+        TProtection::ChunkProcess(buffer, size, action);
+        return;
+    }
+    TProtection::ChunkProcess(buffer, size, action);
+    if (IsEnabled(action)) EncryptBytes(buffer, buffer, size);
+}
+
+THash& TCipher::KeyHash() {
+    if (keyHash_ == nullptr) {
+        if (keyHashClass_ == nullptr) keyHashClass_ = &THash_RipeMD256::StaticClass();
+        keyHash_ = keyHashClass_->Create();
+        keyHash_->AddRef();
+    }
+    return *keyHash_;
+}
+
+void TCipher::SetKeyHashClass(const HashClass* hashClass) {
+    if (hashClass == keyHashClass_) return;
+    if (keyHash_ != nullptr) {
+        keyHash_->Release();
+        keyHash_ = nullptr;
+    }
+    keyHashClass_ = hashClass != nullptr ? hashClass : &THash_RipeMD256::StaticClass();
+}
+
+std::unique_ptr<TCipher> CreateCipher(const CipherClass& cipherClass, std::string_view password) {
+    auto cipher = cipherClass.Create();
+    if (!password.empty()) cipher->KeyFromPassword(password);
+    return cipher;
+}
+
+std::array<std::uint8_t, 32> ComputeReferenceVector(const CipherClass& cipherClass) {
+    auto cipher = cipherClass.Create();
+    const std::string_view name = cipherClass.ClassName;
+    const auto keyLength =
+        static_cast<std::int32_t>(std::min<std::size_t>(name.size(), cipherClass.Sizes.MaxKeySize));
+    cipher->LoadKey(reinterpret_cast<const std::uint8_t*>(name.data()), keyLength, nullptr);
+    cipher->ChainMode = TCipherMode::cmCTS;
+    std::array<std::uint8_t, 32> out{};
+    cipher->EncryptBytes(SharedTestData.data(), out.data(), 32);
+    return out;
+}
+
+}  // namespace lumvault

@@ -1,0 +1,95 @@
+#include "crypto/ciphers/blowfish.h"
+
+#include <cstring>
+
+#include "crypto/bytes.h"
+#include "crypto/ciphers/blowfish_tables.h"
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+// KeySchedule: the four S-boxes (words 0..1023), then the P-array (words 1024..1041).
+constexpr int kSBoxWords = 1024;
+constexpr int kPWords = 18;
+
+inline std::uint32_t F(const std::uint32_t* s, std::uint32_t x) {
+    return ((s[x >> 24] + s[256 + ((x >> 16) & 0xFF)]) ^ s[512 + ((x >> 8) & 0xFF)]) +
+           s[768 + (x & 0xFF)];
+}
+
+inline void Encrypt(const std::uint32_t* s, std::uint32_t& left, std::uint32_t& right) {
+    const std::uint32_t* p = s + kSBoxWords;
+    std::uint32_t l = left ^ p[0];
+    std::uint32_t r = right;
+    for (int i = 1; i <= 16; i += 2) {
+        r ^= p[i] ^ F(s, l);
+        l ^= p[i + 1] ^ F(s, r);
+    }
+    left = r ^ p[17];
+    right = l;
+}
+
+}  // namespace
+
+const std::uint8_t TCipher_Blowfish::ReferenceVector[32] = {
+    0x19, 0x71, 0xca, 0xcd, 0x2b, 0x9c, 0x85, 0x29, 0xda, 0x81, 0x47, 0xb7, 0xeb, 0xce, 0x16, 0xc6,
+    0x91, 0x0e, 0x1d, 0xc8, 0x40, 0x12, 0x3e, 0x35, 0x70, 0xed, 0xbc, 0x96, 0x4c, 0x13, 0xd0, 0xb8};
+
+const CipherClass& TCipher_Blowfish::StaticClass() {
+    static const CipherClass cls = MakeCipherClass<TCipher_Blowfish>("TCipher_Blowfish");
+    return cls;
+}
+
+void TCipher_Blowfish::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
+    // The key bytes are taken modulo the key length, so an empty key has nothing to spread.
+    if (size <= 0) throw ECipherException(1, "TCipher_Blowfish needs a key of 1 to 56 bytes.");
+    std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    std::uint32_t* p = s + kSBoxWords;
+    std::memcpy(s, tables::BlowfishInitialS, sizeof tables::BlowfishInitialS);
+    std::memcpy(p, tables::BlowfishInitialP, sizeof tables::BlowfishInitialP);
+    int k = 0;
+    for (int i = 0; i < kPWords; ++i) {
+        std::uint32_t word = 0;
+        for (int b = 0; b < 4; ++b) {
+            word = (word << 8) | key[k];
+            k = (k + 1) % size;
+        }
+        p[i] ^= word;
+    }
+    std::uint32_t left = 0, right = 0;
+    for (int i = 0; i < kPWords; i += 2) {
+        Encrypt(s, left, right);
+        p[i] = left;
+        p[i + 1] = right;
+    }
+    for (int i = 0; i < kSBoxWords; i += 2) {
+        Encrypt(s, left, right);
+        s[i] = left;
+        s[i + 1] = right;
+    }
+    SecureZero(&left, sizeof left);
+    SecureZero(&right, sizeof right);
+}
+
+void TCipher_Blowfish::EncryptBlock(std::uint8_t* block) {
+    std::uint32_t l = LoadBE32(block), r = LoadBE32(block + 4);
+    Encrypt(ScheduleAs<std::uint32_t>(), l, r);
+    StoreBE32(block, l);
+    StoreBE32(block + 4, r);
+}
+
+void TCipher_Blowfish::DecryptBlock(std::uint8_t* block) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    const std::uint32_t* p = s + kSBoxWords;
+    std::uint32_t l = LoadBE32(block) ^ p[17];
+    std::uint32_t r = LoadBE32(block + 4);
+    for (int i = 16; i >= 1; i -= 2) {
+        r ^= p[i] ^ F(s, l);
+        l ^= p[i - 1] ^ F(s, r);
+    }
+    StoreBE32(block, r ^ p[0]);
+    StoreBE32(block + 4, l);
+}
+
+}  // namespace lumvault

@@ -1,0 +1,21 @@
+#pragma once
+// Blowfish: 64-bit block, key of 1 to 56 bytes, as its designer published it.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Blowfish final : public TCipher {
+public:
+    static constexpr CipherSizes Sizes{8, 56, 4168};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Blowfish() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault

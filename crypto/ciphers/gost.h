@@ -1,0 +1,21 @@
+#pragma once
+// GOST 28147-89: 64-bit block, 256-bit key.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Gost final : public TCipher {
+public:
+    static constexpr CipherSizes Sizes{8, 32, 32};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Gost() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault

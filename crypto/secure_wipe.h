@@ -1,0 +1,17 @@
+#pragma once
+// The one place that overwrites secrets, so the compiler cannot drop the stores as dead.
+#include <cstddef>
+#include <cstring>
+
+namespace lumvault {
+
+inline void SecureFill(void* p, int value, std::size_t n) {
+    if (n == 0 || p == nullptr) return;
+    std::memset(p, value, n);
+    // Tell the optimiser the memory is observed, so the memset above stays.
+    __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+
+inline void SecureZero(void* p, std::size_t n) { SecureFill(p, 0, n); }
+
+}  // namespace lumvault

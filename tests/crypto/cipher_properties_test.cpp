@@ -1,0 +1,164 @@
+// Properties every registered cipher must have, checked over the whole registry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypto/cipher_registry.h"
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+std::vector<const CipherClass*> RegisteredClasses() {
+    RegisterCatalogue();
+    std::vector<const CipherClass*> classes;
+    for (const auto& entry : CipherEntries()) classes.push_back(entry.Class);
+    return classes;
+}
+
+constexpr TCipherMode kFileModes[] = {TCipherMode::cmCTS, TCipherMode::cmCBC, TCipherMode::cmCFB,
+                                      TCipherMode::cmOFB, TCipherMode::cmECB};
+
+class EveryCipher : public ::testing::TestWithParam<const CipherClass*> {
+protected:
+    const CipherClass& Cls() const { return *GetParam(); }
+    std::size_t N() const { return static_cast<std::size_t>(Cls().Sizes.BlockBytes); }
+    std::unique_ptr<TCipher> WithKey(const std::vector<std::uint8_t>& key) const {
+        auto c = Cls().Create();
+        c->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
+        return c;
+    }
+};
+
+TEST_P(EveryCipher, ReferenceVectorFollowsFromTheRecipe) {
+    const auto computed = ComputeReferenceVector(Cls());
+    EXPECT_EQ(test::ToHex(computed.data(), 32), test::ToHex(Cls().ReferenceVector, 32));
+}
+
+TEST_P(EveryCipher, SizesMatchTheObject) {
+    auto c = Cls().Create();
+    EXPECT_EQ(c->BlockBytes(), Cls().Sizes.BlockBytes);
+    EXPECT_EQ(c->MaxKeySize(), Cls().Sizes.MaxKeySize);
+    EXPECT_EQ(c->ScheduleSize(), Cls().Sizes.ScheduleSize);
+    EXPECT_GT(c->BlockBytes(), 0);
+}
+
+TEST_P(EveryCipher, RefusesToCodeWithoutAKey) {
+    auto c = Cls().Create();
+    EXPECT_FALSE(c->IsReady());
+    std::vector<std::uint8_t> data(N(), 0x42);
+    const auto before = data;
+    try {
+        c->EncryptBytes(data.data(), data.data(), 0);
+        FAIL() << "no exception for a cipher without a key";
+    } catch (const ECipherException& e) {
+        EXPECT_EQ(e.FailureCode(), 3);
+        EXPECT_EQ(std::string(e.what()), std::string(Cls().ClassName) +
+                                             " is not initialized call Init() or InitKey() before.");
+    }
+    EXPECT_THROW(c->DecryptBytes(data.data(), data.data(), N()), ECipherException);
+    EXPECT_EQ(data, before);
+
+    auto keyed = WithKey(test::SeededBytes(Cls().Sizes.MaxKeySize, 7));
+    EXPECT_TRUE(keyed->IsReady());
+    keyed->Wipe();
+    EXPECT_FALSE(keyed->IsReady());
+    EXPECT_THROW(keyed->EncryptBytes(data.data(), data.data(), N()), ECipherException);
+}
+
+TEST_P(EveryCipher, EveryModeRoundTripsAtEveryLengthUpToThreeBlocks) {
+    const std::uint32_t seed = 1234;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), seed);
+    auto enc = WithKey(key);
+    auto dec = WithKey(key);
+    const std::size_t maxLength = std::min<std::size_t>(3 * N() + 1, 100);
+    for (TCipherMode mode : kFileModes) {
+        enc->ChainMode = mode;
+        dec->ChainMode = mode;
+        for (std::size_t length = 0; length <= maxLength; ++length) {
+            const auto plain = test::SeededBytes(length, seed + static_cast<std::uint32_t>(length));
+            std::vector<std::uint8_t> data = plain;
+            enc->EncryptBytes(data.data(), data.data(), static_cast<std::int64_t>(length));
+            enc->RestartChain();
+            if (length >= N() && mode != TCipherMode::cmECB) {
+                EXPECT_NE(data, plain) << "mode " << int(mode) << " length " << length;
+            }
+            dec->DecryptBytes(data.data(), data.data(), static_cast<std::int64_t>(length));
+            dec->RestartChain();
+            ASSERT_EQ(data, plain) << "mode " << int(mode) << " length " << length;
+        }
+    }
+}
+
+TEST_P(EveryCipher, EveryKeyLengthRoundTrips) {
+    const std::size_t n = N();
+    const auto plain = test::SeededBytes(2 * n + 3, 99);
+    for (std::int32_t length = 1; length <= Cls().Sizes.MaxKeySize; length += length < 64 ? 1 : 37) {
+        const auto key = test::SeededBytes(static_cast<std::size_t>(length), 500 + length);
+        auto enc = WithKey(key);
+        auto dec = WithKey(key);
+        std::vector<std::uint8_t> data = plain;
+        enc->EncryptBytes(data.data(), data.data(), static_cast<std::int64_t>(data.size()));
+        dec->DecryptBytes(data.data(), data.data(), static_cast<std::int64_t>(data.size()));
+        ASSERT_EQ(data, plain) << "key length " << length;
+    }
+}
+
+TEST_P(EveryCipher, SplitCallsInPlaceAndOutOfPlaceAgree) {
+    const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), 3);
+    const auto plain = test::SeededBytes(4 * N(), 4);
+    for (TCipherMode mode : kFileModes) {
+        auto whole = WithKey(key);
+        auto split = WithKey(key);
+        auto outOfPlace = WithKey(key);
+        whole->ChainMode = split->ChainMode = outOfPlace->ChainMode = mode;
+        std::vector<std::uint8_t> a = plain, b = plain, c(plain.size());
+        whole->EncryptBytes(a.data(), a.data(), static_cast<std::int64_t>(a.size()));
+        for (std::size_t at = 0; at < b.size(); at += N()) {
+            split->EncryptBytes(b.data() + at, b.data() + at, static_cast<std::int64_t>(N()));
+        }
+        outOfPlace->EncryptBytes(plain.data(), c.data(), static_cast<std::int64_t>(c.size()));
+        EXPECT_EQ(a, b) << "mode " << int(mode);
+        EXPECT_EQ(a, c) << "mode " << int(mode);
+    }
+}
+
+TEST_P(EveryCipher, TheSameKeyGivesTheSameIvAndCiphertext) {
+    const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), 11);
+    auto a = WithKey(key);
+    auto b = WithKey(key);
+    EXPECT_EQ(test::ToHex(a->ChainIV(), N()), test::ToHex(b->ChainIV(), N()));
+    EXPECT_EQ(0, std::memcmp(a->ChainIV(), a->ChainFeedback(), N()));
+    // Loading a key again on a used object starts over.
+    std::vector<std::uint8_t> x(3 * N(), 1), y(3 * N(), 1);
+    a->EncryptBytes(x.data(), x.data(), static_cast<std::int64_t>(x.size()));
+    a->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
+    std::vector<std::uint8_t> z(3 * N(), 1);
+    a->EncryptBytes(z.data(), z.data(), static_cast<std::int64_t>(z.size()));
+    b->EncryptBytes(y.data(), y.data(), static_cast<std::int64_t>(y.size()));
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(x, z);
+}
+
+TEST_P(EveryCipher, LongerKeysAreCut) {
+    const auto longKey = test::SeededBytes(static_cast<std::size_t>(Cls().Sizes.MaxKeySize) + 9, 21);
+    const std::vector<std::uint8_t> cut(longKey.begin(), longKey.begin() + Cls().Sizes.MaxKeySize);
+    auto a = WithKey(longKey);
+    auto b = WithKey(cut);
+    std::vector<std::uint8_t> x(2 * N(), 5), y(2 * N(), 5);
+    a->EncryptBytes(x.data(), x.data(), static_cast<std::int64_t>(x.size()));
+    b->EncryptBytes(y.data(), y.data(), static_cast<std::int64_t>(y.size()));
+    EXPECT_EQ(x, y);
+}
+
+std::string ClassNameOf(const ::testing::TestParamInfo<const CipherClass*>& info) {
+    return info.param->ClassName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, EveryCipher, ::testing::ValuesIn(RegisteredClasses()),
+                         ClassNameOf);
+
+}  // namespace
+}  // namespace lumvault

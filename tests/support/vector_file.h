@@ -1,0 +1,24 @@
+#pragma once
+// Reader of the known-answer files under tests/data/ciphers: a "# source" line, then sections
+// "[ClassName]" holding cases of "Name = hex" lines. A case ends at its "Out" line.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lumvault::test {
+
+struct VectorCase {
+    std::string ClassName;
+    std::string File;
+    int Line = 0;
+    std::map<std::string, std::string> Fields;  // Key, In, Out, IV, Mode ... as written
+    bool Has(const std::string& name) const { return Fields.count(name) > 0; }
+    std::vector<std::uint8_t> Bytes(const std::string& name) const;
+};
+
+std::vector<VectorCase> ReadVectorFile(const std::filesystem::path& path);
+std::vector<VectorCase> ReadAllVectorFiles(const std::filesystem::path& folder);
+
+}  // namespace lumvault::test
