@@ -48,21 +48,33 @@ void TCipherManager::SetPassword(std::string_view password, const std::uint8_t* 
     CipherInstance().KeyFromPassword(password, iv);
 }
 
-void TCipherManager::RunFile(const std::string& sourceName, const std::string& destName,
-                             ProtectionAction action) {
+template <class Run>
+void TCipherManager::WithProgress(Run&& run) {
     struct HandlerScope {
         explicit HandlerScope(const TProgressEvent& handler) { SetProgressHandler(handler); }
         ~HandlerScope() { SetProgressHandler(nullptr); }
     } scope(OnProgress);
-    CipherInstance().ProcessFile(sourceName, destName, action, mode_);
+    run(CipherInstance());
 }
 
 void TCipherManager::EncryptFile(const std::string& sourceName, const std::string& destName) {
-    RunFile(sourceName, destName, ProtectionAction::ActEncode);
+    WithProgress([&](TCipher& c) { c.ProcessFile(sourceName, destName, ProtectionAction::ActEncode, mode_); });
 }
 
 void TCipherManager::DecryptFile(const std::string& sourceName, const std::string& destName) {
-    RunFile(sourceName, destName, ProtectionAction::ActDecode);
+    WithProgress([&](TCipher& c) { c.ProcessFile(sourceName, destName, ProtectionAction::ActDecode, mode_); });
+}
+
+void TCipherManager::EncryptStream(ByteStream& source, ByteStream& dest) {
+    WithProgress([&](TCipher& c) {
+        c.ProcessStream(&source, &dest, -1, ProtectionAction::ActEncode, mode_);
+    });
+}
+
+void TCipherManager::DecryptStream(ByteStream& source, ByteStream& dest) {
+    WithProgress([&](TCipher& c) {
+        c.ProcessStream(&source, &dest, -1, ProtectionAction::ActDecode, mode_);
+    });
 }
 
 }  // namespace lumvault

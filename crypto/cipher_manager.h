@@ -35,6 +35,9 @@ public:
     void SetPassword(std::string_view password, const std::uint8_t* iv = nullptr);
     void EncryptFile(const std::string& sourceName, const std::string& destName);
     void DecryptFile(const std::string& sourceName, const std::string& destName);
+    // The same 4096-byte chunk runs over streams (in memory, for example); dest may be source.
+    void EncryptStream(ByteStream& source, ByteStream& dest);
+    void DecryptStream(ByteStream& source, ByteStream& dest);
 
     // The cipher object, created on demand with no key.
     TCipher& CipherInstance();
@@ -42,8 +45,8 @@ public:
     TProgressEvent OnProgress;
 
 private:
-    void RunFile(const std::string& sourceName, const std::string& destName,
-                 ProtectionAction action);
+    template <class Run>
+    void WithProgress(Run&& run);
 
     const CipherClass* cipherClass_ = nullptr;
     std::unique_ptr<TCipher> instance_;

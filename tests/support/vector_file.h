@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct VectorCase {
     bool Has(const std::string& name) const { return Fields.count(name) > 0; }
     std::vector<std::uint8_t> Bytes(const std::string& name) const;
 };
+
+// Shown in test names and failure messages instead of the object's bytes.
+inline void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.File << ":" << c.Line; }
 
 std::vector<VectorCase> ReadVectorFile(const std::filesystem::path& path);
 std::vector<VectorCase> ReadAllVectorFiles(const std::filesystem::path& folder);

@@ -1,0 +1,134 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+
+namespace lumvault::cli {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+struct ModeWord {
+    const char* Name;
+    TCipherMode Mode;
+};
+constexpr ModeWord kModes[] = {{"cts", TCipherMode::cmCTS},
+                               {"cbc", TCipherMode::cmCBC},
+                               {"cfb", TCipherMode::cmCFB},
+                               {"ofb", TCipherMode::cmOFB},
+                               {"ecb", TCipherMode::cmECB}};
+
+}  // namespace
+
+Arguments::Arguments(const std::vector<std::string>& words,
+                     const std::vector<std::string>& valueOptions,
+                     const std::vector<std::string>& flags) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + word + "'");
+        std::string name = word.substr(2);
+        std::optional<std::string> inlineValue;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (Contains(flags, name)) {
+            if (inlineValue) throw UsageError("option --" + name + " takes no value");
+            values_.emplace(name, "");
+        } else if (Contains(valueOptions, name)) {
+            if (inlineValue) {
+                values_.emplace(name, *inlineValue);
+            } else {
+                if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
+                values_.emplace(name, words[++i]);
+            }
+        } else {
+            throw UsageError("unknown option '" + word + "'");
+        }
+    }
+}
+
+std::optional<std::string> Arguments::Get(const std::string& name) const {
+    auto range = values_.equal_range(name);
+    if (range.first == range.second) return std::nullopt;
+    if (std::next(range.first) != range.second) throw UsageError("option --" + name + " given twice");
+    return range.first->second;
+}
+
+std::string Arguments::Require(const std::string& name) const {
+    auto value = Get(name);
+    if (!value) throw UsageError("option --" + name + " is required");
+    return *value;
+}
+
+std::vector<std::string> Arguments::All(const std::string& name) const {
+    std::vector<std::string> out;
+    auto range = values_.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    return out;
+}
+
+std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& what) {
+    std::vector<std::uint8_t> out;
+    if (text.size() % 2 != 0) throw UsageError(what + " must have an even number of hex digits");
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(text[i]);
+        const auto lo = static_cast<unsigned char>(text[i + 1]);
+        if (!std::isxdigit(hi) || !std::isxdigit(lo)) {
+            throw UsageError(what + " is not hexadecimal: '" + text + "'");
+        }
+        out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+TCipherMode ParseMode(const std::string& text) {
+    for (const auto& m : kModes) {
+        if (text == m.Name) return m.Mode;
+    }
+    throw UsageError("unknown mode '" + text + "' (use cts, cbc, cfb, ofb or ecb)");
+}
+
+const char* ModeName(TCipherMode mode) {
+    for (const auto& m : kModes) {
+        if (m.Mode == mode) return m.Name;
+    }
+    return "?";
+}
+
+BitSeed ParseSeed(const std::string& text) {
+    BitSeed seed{};
+    std::stringstream in(text);
+    std::string item;
+    std::size_t count = 0;
+    while (std::getline(in, item, ',')) {
+        if (count == 8) throw UsageError("--seed takes exactly eight numbers");
+        const std::int32_t value = ParseInt32(item, "--seed entry");
+        if (value < 0 || value > 7) throw UsageError("--seed entries must lie in 0..7");
+        seed[count++] = static_cast<std::uint8_t>(value);
+    }
+    if (count != 8) throw UsageError("--seed takes exactly eight numbers");
+    // A seed that repeats a bit loses the bits it leaves out: refuse it rather than hide badly.
+    if (!IsPermutation(seed)) throw UsageError("--seed must be a permutation of 0..7");
+    return seed;
+}
+
+std::int32_t ParseInt32(const std::string& text, const std::string& what) {
+    if (text.empty()) throw UsageError(what + " is empty");
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        throw UsageError(what + " is not a 32-bit number: '" + text + "'");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace lumvault::cli

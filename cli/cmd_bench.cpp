@@ -1,0 +1,81 @@
+// bench: cipher throughput in memory, or the pixel walks against a plain memory copy.
+#include <chrono>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "container/bit_carrier.h"
+#include "crypto/cipher_registry.h"
+
+namespace lumvault::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Work>
+double SecondsFor(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int BenchPixels() {
+    constexpr int kWidth = 6000, kHeight = 4000;
+    const std::size_t stride = kWidth * 3;
+    std::vector<std::uint8_t> pixels(stride * kHeight, 0x5A), copy(pixels.size());
+    std::vector<std::uint8_t> payload(static_cast<std::size_t>(kWidth) * kHeight - 48);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131);
+    const PixelRows rows{pixels.data(), static_cast<std::ptrdiff_t>(stride), kWidth, kHeight};
+    const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
+    const double embed = SecondsFor([&] {
+        EmbedContainer(rows, payload.data(), payload.size(), DefaultBitSeed);
+    });
+    std::vector<std::uint8_t> extracted;
+    const double extract = SecondsFor([&] {
+        extracted = ExtractContainer({pixels.data(), rows.Stride, kWidth, kHeight}, DefaultBitSeed);
+    });
+    const double memcopy = SecondsFor([&] { std::memcpy(copy.data(), pixels.data(), pixels.size()); });
+    std::cout << std::fixed << std::setprecision(1) << "embed\t" << megapixels / embed << " Mpx/s\n"
+              << "extract\t" << megapixels / extract << " Mpx/s\n"
+              << std::setprecision(2) << "memcpy\t" << pixels.size() / memcopy / 1e9 << " GB/s\n";
+    return std::equal(payload.begin(), payload.end(), extracted.begin()) ? 0 : 2;
+}
+
+}  // namespace
+
+int RunBench(const std::vector<std::string>& words) {
+    const Arguments args(words, {"cipher", "mode", "mib"}, {"pixels"});
+    if (args.Has("pixels")) return BenchPixels();
+    const TCipherMode mode = ParseMode(args.Get("mode").value_or("cbc"));
+    const std::int32_t mib = ParseInt32(args.Get("mib").value_or("64"), "--mib");
+    if (mib <= 0 || mib > 4096) throw UsageError("--mib must lie in 1..4096");
+
+    std::vector<const CipherClass*> classes;
+    for (const auto& name : args.All("cipher")) {
+        const CipherClass* cls = FindCipherClass(name);
+        if (cls == nullptr) throw UsageError("unknown cipher '" + name + "'");
+        classes.push_back(cls);
+    }
+    if (classes.empty()) {
+        for (const auto& entry : CipherEntries()) classes.push_back(entry.Class);
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(mib) << 20, 0x3C);
+    std::vector<std::uint8_t> key(32);
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i);
+    for (const CipherClass* cls : classes) {
+        auto cipher = cls->Create();
+        cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
+        cipher->ChainMode = mode;
+        const auto size = static_cast<std::int64_t>(data.size());
+        const double enc = SecondsFor([&] { cipher->EncryptBytes(data.data(), data.data(), size); });
+        cipher->RestartChain();
+        const double dec = SecondsFor([&] { cipher->DecryptBytes(data.data(), data.data(), size); });
+        std::cout << CipherNameOf(*cls) << '\t' << ModeName(mode) << '\t' << std::fixed
+                  << std::setprecision(1) << mib / enc << '\t' << mib / dec << '\n';
+    }
+    return 0;
+}
+
+}  // namespace lumvault::cli

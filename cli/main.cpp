@@ -1,0 +1,57 @@
+// lumvault-cli: hides files in pictures and runs the encryption framework from scripts.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "crypto/cipher_registry.h"
+
+namespace {
+
+void PrintOverview(std::ostream& out) {
+    out << "Usage: lumvault-cli COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const auto& command : lumvault::cli::Commands()) {
+        out << "  " << command.Name << std::string(10 - std::string(command.Name).size(), ' ')
+            << command.Summary << "\n";
+    }
+    out << "\nRun 'lumvault-cli COMMAND --help' for a command's options.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) {
+        PrintOverview(std::cerr);
+        return 1;
+    }
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        PrintOverview(std::cout);
+        return 0;
+    }
+    lumvault::RegisterCatalogue();
+    for (const auto& command : lumvault::cli::Commands()) {
+        if (words[0] != command.Name) continue;
+        const std::vector<std::string> rest(words.begin() + 1, words.end());
+        for (const auto& word : rest) {
+            if (word == "--help" || word == "-h") {
+                std::cout << command.Usage;
+                return 0;
+            }
+        }
+        try {
+            return command.Run(rest);
+        } catch (const lumvault::cli::UsageError& e) {
+            std::cerr << "lumvault-cli " << command.Name << ": " << e.what() << "\n";
+            return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "lumvault-cli " << command.Name << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
+    std::cerr << "lumvault-cli: unknown command '" << words[0] << "'\n";
+    PrintOverview(std::cerr);
+    return 1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The picture commands need Qt's image machinery; it runs without a display.
+#include <memory>
+
+class QGuiApplication;
+
+namespace lumvault::cli {
+
+// Creates the one application object (offscreen platform unless one is set) on first use.
+void EnsureGuiApplication();
+
+}  // namespace lumvault::cli

@@ -1,0 +1,62 @@
+#pragma once
+// The pixel bit carrier: every pixel carries one container byte in its eight low colour bits
+// (three of red, three of green, two of blue), in a bit order set by the bit seed.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lumvault {
+
+// Entry j is the number of the container-byte bit that travels in carrier place j.
+using BitSeed = std::array<std::uint8_t, 8>;
+
+// The built-in default: one fixed permutation of 0..7, the same in every copy of the program.
+inline constexpr BitSeed DefaultBitSeed = {5, 2, 7, 0, 3, 6, 1, 4};
+
+// The settings store the seed as one little-endian 64-bit number, entry 0 in the lowest byte.
+std::int64_t PackBitSeed(const BitSeed& seed);
+BitSeed UnpackBitSeed(std::int64_t packed);
+bool IsPermutation(const BitSeed& seed);
+
+// A 24-bit picture in memory: rows from the top, three bytes a pixel in the order red, green,
+// blue (the colour 0x00BBGGRR read little-endian), rows stride bytes apart.
+struct PixelRows {
+    std::uint8_t* Data;
+    std::ptrdiff_t Stride;
+    int Width;
+    int Height;
+};
+struct ConstPixelRows {
+    const std::uint8_t* Data;
+    std::ptrdiff_t Stride;
+    int Width;
+    int Height;
+};
+
+// Called after each row of a walk, so a window can keep painting.
+using RowProgress = std::function<void(int rowsDone, int rowsTotal)>;
+
+// The colour with carrier place j set to the lowest bit of bits[j]; other bits unchanged.
+std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8]);
+
+// Writes the container bytes into pixels 0..length-1 in walk order (rows top to bottom, columns
+// left to right) and returns the number of pixels written. Entries 8..255 of the seed carry 0.
+std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
+                            const BitSeed& seed, const RowProgress& progress = {});
+
+// One byte from every pixel in walk order. Seed entries outside 0..7 are ignored.
+std::vector<std::uint8_t> ExtractContainer(ConstPixelRows bitmap, const BitSeed& seed,
+                                           const RowProgress& progress = {});
+
+constexpr std::int64_t kHeaderSize = 24;
+// width x height - 24: the header is counted against it as well as reserved in it.
+inline std::int64_t HideCapacity(int width, int height) {
+    return static_cast<std::int64_t>(width) * height - kHeaderSize;
+}
+inline bool FileFits(std::int64_t fileSize, int width, int height) {
+    return fileSize + kHeaderSize <= HideCapacity(width, height);
+}
+
+}  // namespace lumvault

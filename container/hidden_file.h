@@ -1,0 +1,74 @@
+#pragma once
+// The hide and reveal work shared by the desktop and command-line programs, without any user
+// interface: a file becomes container bytes, and pixels give a file back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "container/bit_carrier.h"
+#include "container/hidden_file_header.h"
+#include "crypto/cipher_manager.h"
+
+namespace lumvault {
+
+// What hide and reveal take from the settings.
+struct ContainerSettings {
+    std::string CipherName = "Gost";
+    TCipherMode Mode = TCipherMode::cmCTS;
+    BitSeed Seed = DefaultBitSeed;
+    std::int32_t Magic = 218893578;
+};
+
+// How many encrypted bytes a file of fileSize bytes takes in the container. cmECB carries the
+// whole padded encryption (a multiple of 4096 bytes) so that its last block can be decrypted;
+// every other mode carries exactly fileSize bytes.
+std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode);
+// The container length L: the 24 header bytes and the carried bytes.
+inline std::int64_t ContainerLength(std::int64_t fileSize, TCipherMode mode) {
+    return kHeaderSize + CarriedLength(fileSize, mode);
+}
+
+struct PreparedContainer {
+    std::vector<std::uint8_t> Bytes;  // header followed by the carried encrypted bytes
+    std::string ShortName;            // as stored in the header
+};
+
+// Encrypts the file in memory with the manager (the same 4096-byte chunk run as EncryptFile)
+// and builds the header, including the 24-bit check of key and content. Throws EFileError for
+// a file that cannot be read and whatever the cipher raises.
+PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
+                                   const ContainerSettings& settings, TCipherManager& manager);
+
+struct FoundContainer {
+    HiddenFileHeader Header;
+    std::vector<std::uint8_t> Carried;  // the carried encrypted bytes
+};
+
+// Reads every pixel and tests the header; nothing when the picture holds no container.
+std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const ContainerSettings& settings,
+                                            const RowProgress& progress = {});
+
+enum class CheckResult {
+    Verified,   // the stored check matches the key and the decrypted bytes
+    Mismatch,   // wrong password, cipher or mode
+    NotStored,  // a container from a writer that stored no check
+};
+
+struct DecodedFile {
+    std::vector<std::uint8_t> Plain;
+    CheckResult Check = CheckResult::NotStored;
+};
+
+// Decrypts the carried bytes in memory with the manager (the DecryptFile chunk run) and tests
+// the check.
+DecodedFile DecodeContainer(const FoundContainer& found, std::string_view password,
+                            const ContainerSettings& settings, TCipherManager& manager);
+
+// The 24-bit check: the first three bytes, little-endian, of RIPEMD-256 over the 32 stretched
+// password bytes followed by the plain bytes; 0 becomes 1 so that 0 keeps meaning "none".
+std::uint32_t ContentCheck(const std::array<std::uint8_t, 32>& stretchedKey,
+                           const std::uint8_t* plain, std::size_t size);
+
+}  // namespace lumvault

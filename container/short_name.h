@@ -1,0 +1,14 @@
+#pragma once
+// The short (8.3) form of a file name, made up on a system that keeps none.
+#include <string>
+#include <string_view>
+
+namespace lumvault {
+
+// A bare name that already is a valid 8.3 name stays as it is (notes.txt); any other becomes an
+// alias in the usual form: upper case, characters outside the 8.3 set dropped or replaced by
+// "_", at most six characters, "~1", then "." and at most three extension characters
+// ("REPORT~1.DOC" for report.docx). Never longer than 12 characters.
+std::string ShortName83(std::string_view bareName);
+
+}  // namespace lumvault

@@ -1,0 +1,20 @@
+#pragma once
+// Files written whole or not at all.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumvault {
+
+// Writes bytes to a new temporary file in path's folder (created exclusively, readable by the
+// owner only), flushes it, and renames it over path. On any failure the temporary file is
+// removed, path is left as it was, and EFileError names the file.
+void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size);
+inline void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+// The whole file; EFileError names the file when it cannot be read.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+}  // namespace lumvault

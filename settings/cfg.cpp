@@ -1,0 +1,216 @@
+#include "settings/cfg.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <stdexcept>
+
+namespace lumvault {
+namespace {
+
+constexpr const char* kNil = "/nil";
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw std::runtime_error(std::string(what) + " \"" + path + "\": " + std::strerror(error));
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool LessIgnoreCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The index of the first line whose name (the text before its first "=") matches.
+std::ptrdiff_t FindLine(const std::vector<std::string>& lines, const std::string& name) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto eq = lines[i].find('=');
+        if (eq != std::string::npos && EqualsIgnoreCase(std::string_view(lines[i]).substr(0, eq), name)) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
+// Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits; nothing
+// else. Decimal values must lie in [minimum, maximum]; a hexadecimal value is a bit pattern of the
+// target width (so "$FFFFFFFF" is -1 as a 32-bit number).
+bool ParseInteger(const std::string& text, int bits, std::int64_t& out) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size()) return false;
+    const bool hex = text[i] == '$';
+    if (hex) ++i;
+    if (i >= text.size()) return false;
+    const unsigned base = hex ? 16 : 10;
+    const std::uint64_t patternLimit = bits == 64 ? std::numeric_limits<std::uint64_t>::max()
+                                                  : (std::uint64_t{1} << bits) - 1;
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned digit;
+        if (std::isdigit(c)) digit = c - '0';
+        else if (hex && std::isxdigit(c)) digit = static_cast<unsigned>(std::tolower(c) - 'a' + 10);
+        else return false;
+        if (value > (patternLimit - digit) / base) return false;
+        value = value * base + digit;
+    }
+    std::int64_t result;
+    if (hex) {
+        // Reinterpret the pattern at the target width.
+        if (bits == 64) {
+            result = static_cast<std::int64_t>(value);
+        } else {
+            const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
+            result = static_cast<std::int64_t>((value ^ sign)) - static_cast<std::int64_t>(sign);
+        }
+        if (negative) {
+            if (result == std::numeric_limits<std::int64_t>::min()) return false;
+            result = -result;
+        }
+    } else {
+        const std::uint64_t maxMagnitude =
+            (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
+        if (value > maxMagnitude) return false;
+        result = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+    }
+    if (bits < 64) {
+        const std::int64_t lo = -(std::int64_t{1} << (bits - 1));
+        const std::int64_t hi = (std::int64_t{1} << (bits - 1)) - 1;
+        if (result < lo || result > hi) return false;
+    }
+    out = result;
+    return true;
+}
+
+void SaveLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    const std::filesystem::path target(path);
+    static std::mt19937_64 generator{std::random_device{}()};
+    const std::string temporary =
+        (target.parent_path() / ("." + target.filename().string() + "." +
+                                 std::to_string(generator() % 1000000000) + ".tmp"))
+            .string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("Cannot create file", path, errno);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < text.size() && error == 0) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0) {
+            if (errno != EINTR) error = errno;
+        } else if (put == 0) {
+            error = ENOSPC;
+        } else {
+            done += static_cast<std::size_t>(put);
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        Fail("Cannot write file", path, error);
+    }
+}
+
+}  // namespace
+
+TCFG::TCFG(std::string fileName) : fileName_(std::move(fileName)) {
+    std::ifstream in(fileName_, std::ios::binary);
+    if (!in) {
+        if (errno == ENOENT || !std::filesystem::exists(fileName_)) {
+            SaveLines(fileName_, lines_);
+            return;
+        }
+        Fail("Cannot open file", fileName_, errno);
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) Fail("Cannot read file", fileName_, EIO);
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines_.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty()) lines_.push_back(line);
+}
+
+std::string TCFG::GetRaw(const std::string& name) const {
+    const auto at = FindLine(lines_, name);
+    if (at < 0) return {};
+    const std::string& line = lines_[static_cast<std::size_t>(at)];
+    std::string value = line.substr(line.find('=') + 1);
+    return value == kNil ? std::string() : value;
+}
+
+void TCFG::PutRaw(const std::string& name, const std::string& value) {
+    if (committed_) throw std::logic_error("settings batch already committed");
+    const std::string line = name + "=" + (value.empty() ? std::string(kNil) : value);
+    const auto at = FindLine(lines_, name);
+    if (at >= 0) {
+        lines_[static_cast<std::size_t>(at)] = line;
+    } else {
+        lines_.push_back(line);
+    }
+}
+
+std::int32_t TCFG::GetInt(const std::string& name, std::int32_t defaultValue) const {
+    std::int64_t value;
+    return ParseInteger(GetRaw(name), 32, value) ? static_cast<std::int32_t>(value) : defaultValue;
+}
+
+void TCFG::PutInt(const std::string& name, std::int32_t value) { PutRaw(name, std::to_string(value)); }
+
+std::int64_t TCFG::GetInt64(const std::string& name, std::int64_t defaultValue) const {
+    std::int64_t value;
+    return ParseInteger(GetRaw(name), 64, value) ? value : defaultValue;
+}
+
+void TCFG::PutInt64(const std::string& name, std::int64_t value) {
+    PutRaw(name, std::to_string(value));
+}
+
+std::string TCFG::GetStr(const std::string& name, const std::string& defaultValue) const {
+    return FindLine(lines_, name) < 0 ? defaultValue : GetRaw(name);
+}
+
+void TCFG::PutStr(const std::string& name, const std::string& value) { PutRaw(name, value); }
+
+void TCFG::Commit() {
+    if (committed_) throw std::logic_error("settings batch already committed");
+    std::stable_sort(lines_.begin(), lines_.end(), LessIgnoreCase);
+    SaveLines(fileName_, lines_);
+    committed_ = true;
+    lines_.clear();
+}
+
+}  // namespace lumvault
