@@ -6,12 +6,12 @@
 #include "crypto/ciphers/gost.h"
 // #include "crypto/ciphers/threeway.h"
 // #include "crypto/ciphers/idea.h"
-// #include "crypto/ciphers/q128.h"
-// #include "crypto/ciphers/safer.h"
+#include "crypto/ciphers/q128.h"
+#include "crypto/ciphers/safer.h"
 // #include "crypto/ciphers/scop.h"
 // #include "crypto/ciphers/shark.h"
 // #include "crypto/ciphers/square.h"
-// #include "crypto/ciphers/tea.h"
+#include "crypto/ciphers/tea.h"
 // #include "crypto/ciphers/twofish.h"
 // #include "crypto/ciphers/cast128.h"
 // #include "crypto/ciphers/cast256.h"
@@ -45,18 +45,18 @@ void RegisterCatalogue() {
     AddCipherClass(&TCipher_Blowfish::StaticClass(), "");
     AddCipherClass(&TCipher_Gost::StaticClass(), "");
     // AddCipherClass(&TCipher_IDEA::StaticClass(), "", kNonCommercial);
-    // AddCipherClass(&TCipher_Q128::StaticClass(), "");
-    // AddCipherClass(&TCipher_SAFER_K40::StaticClass(), "SAFER-K40");
-    // AddCipherClass(&TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", kKeyScheduling);
-    // AddCipherClass(&TCipher_SAFER_K64::StaticClass(), "SAFER-K64");
-    // AddCipherClass(&TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", kKeyScheduling);
-    // AddCipherClass(&TCipher_SAFER_K128::StaticClass(), "SAFER-K128");
-    // AddCipherClass(&TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", kKeyScheduling);
+    AddCipherClass(&TCipher_Q128::StaticClass(), "");
+    AddCipherClass(&TCipher_SAFER_K40::StaticClass(), "SAFER-K40");
+    AddCipherClass(&TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", kKeyScheduling);
+    AddCipherClass(&TCipher_SAFER_K64::StaticClass(), "SAFER-K64");
+    AddCipherClass(&TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", kKeyScheduling);
+    AddCipherClass(&TCipher_SAFER_K128::StaticClass(), "SAFER-K128");
+    AddCipherClass(&TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", kKeyScheduling);
     // AddCipherClass(&TCipher_SCOP::StaticClass(), "");
     // AddCipherClass(&TCipher_Shark::StaticClass(), "");
     // AddCipherClass(&TCipher_Square::StaticClass(), "");
-    // AddCipherClass(&TCipher_TEA::StaticClass(), "TEA");
-    // AddCipherClass(&TCipher_TEAN::StaticClass(), "TEA extended");
+    AddCipherClass(&TCipher_TEA::StaticClass(), "TEA");
+    AddCipherClass(&TCipher_TEAN::StaticClass(), "TEA extended");
     // AddCipherClass(&TCipher_Twofish::StaticClass(), "");
     // Rows 18 to 39.
     // AddCipherClass(&TCipher_Cast128::StaticClass(), "Cast 128");

@@ -1,0 +1,54 @@
+#pragma once
+// Two 64-bit block ciphers with a 128-bit key on the Tiny Encryption Algorithm (Wheeler and
+// Needham). Both group the terms of their round function their own way, so neither gives the
+// published TEA or XTEA answers.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_TEA : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{8, 16, 32};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    static constexpr std::int32_t MinCycles = 16;
+    static constexpr std::int32_t MaxCycles = 32;
+
+    TCipher_TEA() : TCipher_TEA(StaticClass()) {}
+
+    // Cycles to run, brought into MinCycles..MaxCycles at the next key load. The object keeps
+    // running the count its current key was loaded with, whatever is stored here later.
+    std::int32_t RoundCount = 0;
+
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    explicit TCipher_TEA(const CipherClass& cipherClass) : TCipher(cipherClass) {}
+
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+
+    struct KeyWords {
+        std::uint32_t K[4];
+    };
+    KeyWords LoadKeyWords() const;
+    std::int32_t Cycles() const { return cycles_; }
+
+  private:
+    std::int32_t cycles_ = 0;
+};
+
+// "TEA extended": the XTEA arrangement, where the running sum picks the key word.
+class TCipher_TEAN final : public TCipher_TEA {
+  public:
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_TEAN() : TCipher_TEA(StaticClass()) {}
+
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+};
+
+}  // namespace lumvault
