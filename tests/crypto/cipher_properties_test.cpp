@@ -97,6 +97,14 @@ TEST_P(EveryCipher, EveryKeyLengthRoundTrips) {
     const auto plain = test::SeededBytes(2 * n + 3, 99);
     for (std::int32_t length = 1; length <= Cls().Sizes.MaxKeySize; length += length < 64 ? 1 : 37) {
         const auto key = test::SeededBytes(static_cast<std::size_t>(length), 500 + length);
+        // A cipher may refuse key lengths it cannot take; it must then be left without a key.
+        auto probe = Cls().Create();
+        try {
+            probe->LoadKey(key.data(), length);
+        } catch (const ECipherException&) {
+            EXPECT_FALSE(probe->IsReady()) << "key length " << length;
+            continue;
+        }
         auto enc = WithKey(key);
         auto dec = WithKey(key);
         std::vector<std::uint8_t> data = plain;
