@@ -5,14 +5,14 @@
 #include "crypto/ciphers/blowfish.h"
 #include "crypto/ciphers/gost.h"
 // #include "crypto/ciphers/threeway.h"
-// #include "crypto/ciphers/idea.h"
+#include "crypto/ciphers/idea.h"
 #include "crypto/ciphers/q128.h"
 #include "crypto/ciphers/safer.h"
 // #include "crypto/ciphers/scop.h"
 // #include "crypto/ciphers/shark.h"
 // #include "crypto/ciphers/square.h"
 #include "crypto/ciphers/tea.h"
-// #include "crypto/ciphers/twofish.h"
+#include "crypto/ciphers/twofish.h"
 // #include "crypto/ciphers/cast128.h"
 // #include "crypto/ciphers/cast256.h"
 // #include "crypto/ciphers/des.h"
@@ -22,10 +22,10 @@
 // #include "crypto/ciphers/misty1.h"
 // #include "crypto/ciphers/newdes.h"
 // #include "crypto/ciphers/rc2.h"
-// #include "crypto/ciphers/rc4.h"
+#include "crypto/ciphers/rc4.h"
 // #include "crypto/ciphers/rc5.h"
 // #include "crypto/ciphers/rc6.h"
-// #include "crypto/ciphers/rijndael.h"
+#include "crypto/ciphers/rijndael.h"
 // #include "crypto/ciphers/sapphire.h"
 // #include "crypto/ciphers/skipjack.h"
 
@@ -44,7 +44,7 @@ void RegisterCatalogue() {
     // AddCipherClass(&TCipher_3Way::StaticClass(), "");
     AddCipherClass(&TCipher_Blowfish::StaticClass(), "");
     AddCipherClass(&TCipher_Gost::StaticClass(), "");
-    // AddCipherClass(&TCipher_IDEA::StaticClass(), "", kNonCommercial);
+    AddCipherClass(&TCipher_IDEA::StaticClass(), "", kNonCommercial);
     AddCipherClass(&TCipher_Q128::StaticClass(), "");
     AddCipherClass(&TCipher_SAFER_K40::StaticClass(), "SAFER-K40");
     AddCipherClass(&TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", kKeyScheduling);
@@ -57,7 +57,7 @@ void RegisterCatalogue() {
     // AddCipherClass(&TCipher_Square::StaticClass(), "");
     AddCipherClass(&TCipher_TEA::StaticClass(), "TEA");
     AddCipherClass(&TCipher_TEAN::StaticClass(), "TEA extended");
-    // AddCipherClass(&TCipher_Twofish::StaticClass(), "");
+    AddCipherClass(&TCipher_Twofish::StaticClass(), "");
     // Rows 18 to 39.
     // AddCipherClass(&TCipher_Cast128::StaticClass(), "Cast 128");
     // AddCipherClass(&TCipher_Cast256::StaticClass(), "Cast 256", kPatented);
@@ -75,10 +75,10 @@ void RegisterCatalogue() {
     // AddCipherClass(&TCipher_Misty::StaticClass(), "Misty 1", kNonCommercial);
     // AddCipherClass(&TCipher_NewDES::StaticClass(), "");
     // AddCipherClass(&TCipher_RC2::StaticClass(), "");
-    // AddCipherClass(&TCipher_RC4::StaticClass(), "", kRsaNote);
+    AddCipherClass(&TCipher_RC4::StaticClass(), "", kRsaNote);
     // AddCipherClass(&TCipher_RC5::StaticClass(), "", kRsaNote);
     // AddCipherClass(&TCipher_RC6::StaticClass(), "", kRsaNote);
-    // AddCipherClass(&TCipher_Rijndael::StaticClass(), "");
+    AddCipherClass(&TCipher_Rijndael::StaticClass(), "");
     // AddCipherClass(&TCipher_Sapphire::StaticClass(), "");
     // AddCipherClass(&TCipher_Skipjack::StaticClass(), "");
 }

@@ -1,0 +1,126 @@
+// IDEA as published by X. Lai and J. Massey, with big-endian 16-bit words.
+#include "crypto/ciphers/idea.h"
+
+#include <cstring>
+
+#include "crypto/bytes.h"
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+// KeySchedule: 52 encryption subkeys, then 52 decryption subkeys in the order the shared block
+// routine consumes them, so decryption is the same code on a different half.
+constexpr int kSubkeys = 52;
+
+// Multiplication modulo 65537 where 0 stands for 65536. The product of two non-zero factors
+// below 2^16 is never 0, so one test tells the 65536 case apart.
+inline std::uint16_t Mul(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t p = a * b;
+    if (p == 0) return static_cast<std::uint16_t>(1 - a - b);
+    const std::uint32_t lo = p & 0xFFFF;
+    const std::uint32_t hi = p >> 16;
+    return static_cast<std::uint16_t>(lo - hi + (lo < hi ? 1 : 0));
+}
+
+// The inverse modulo 65537 by the extended Euclidean algorithm; 0 (that is 65536 = -1) and 1
+// are their own inverses.
+std::uint16_t MulInverse(std::uint16_t x) {
+    if (x <= 1) return x;
+    std::int32_t r0 = 65537, r1 = x;
+    std::int32_t t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        const std::int32_t q = r0 / r1;
+        const std::int32_t r2 = r0 - q * r1;
+        r0 = r1;
+        r1 = r2;
+        const std::int32_t t2 = t0 - q * t1;
+        t0 = t1;
+        t1 = t2;
+    }
+    if (t0 < 0) t0 += 65537;
+    return static_cast<std::uint16_t>(t0);
+}
+
+inline std::uint16_t Neg(std::uint16_t x) {
+    return static_cast<std::uint16_t>(0x10000 - x);
+}
+
+void Crypt(const std::uint16_t* k, std::uint8_t* block) {
+    std::uint16_t x1 = LoadBE16(block);
+    std::uint16_t x2 = LoadBE16(block + 2);
+    std::uint16_t x3 = LoadBE16(block + 4);
+    std::uint16_t x4 = LoadBE16(block + 6);
+    for (int round = 0; round < 8; ++round, k += 6) {
+        const std::uint16_t a = Mul(x1, k[0]);
+        const std::uint16_t b = static_cast<std::uint16_t>(x2 + k[1]);
+        const std::uint16_t c = static_cast<std::uint16_t>(x3 + k[2]);
+        const std::uint16_t d = Mul(x4, k[3]);
+        const std::uint16_t e = Mul(a ^ c, k[4]);
+        const std::uint16_t t = Mul(static_cast<std::uint16_t>(e + (b ^ d)), k[5]);
+        const std::uint16_t u = static_cast<std::uint16_t>(e + t);
+        x1 = a ^ t;
+        x2 = c ^ t;
+        x3 = b ^ u;
+        x4 = d ^ u;
+    }
+    // The output transformation undoes the exchange of the two middle words.
+    StoreBE16(block, Mul(x1, k[0]));
+    StoreBE16(block + 2, static_cast<std::uint16_t>(x3 + k[1]));
+    StoreBE16(block + 4, static_cast<std::uint16_t>(x2 + k[2]));
+    StoreBE16(block + 6, Mul(x4, k[3]));
+}
+
+}  // namespace
+
+const std::uint8_t TCipher_IDEA::ReferenceVector[32] = {
+    0x8c, 0x65, 0xca, 0xd8, 0x43, 0xe7, 0x99, 0x93, 0xed, 0x41, 0xea, 0x48, 0xfd, 0x66, 0x50, 0x94,
+    0xa2, 0x25, 0x6d, 0xd7, 0xb1, 0xd0, 0x9a, 0x23, 0x3d, 0xd2, 0xe8, 0xec, 0xc9, 0x45, 0x7f, 0x7e};
+
+const CipherClass& TCipher_IDEA::StaticClass() {
+    static const CipherClass cls = MakeCipherClass<TCipher_IDEA>("TCipher_IDEA");
+    return cls;
+}
+
+void TCipher_IDEA::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
+    // A short key is padded with zero bytes, so an empty key is the all-zero key.
+    std::uint8_t padded[16] = {};
+    if (size > 0) std::memcpy(padded, key, static_cast<std::size_t>(size));
+    std::uint16_t* z = ScheduleAs<std::uint16_t>();
+    for (int i = 0; i < 8; ++i) z[i] = LoadBE16(padded + 2 * i);
+    SecureZero(padded, sizeof padded);
+    // Each group of eight subkeys is the previous group's 128 bits rotated left by 25.
+    for (int i = 8; i < kSubkeys; ++i) {
+        const int base = (i - 8) & ~7;
+        const int at = (i - 8) & 7;
+        z[i] = static_cast<std::uint16_t>((z[base + (at + 1) % 8] << 9) |
+                                          (z[base + (at + 2) % 8] >> 7));
+    }
+    // Decryption round r uses the inverted subkeys of encryption round 10 - r; the adder pair
+    // is exchanged in the middle rounds because the round swaps its middle words.
+    std::uint16_t* d = z + kSubkeys;
+    const auto enc = [z](int round, int j) { return z[6 * (round - 1) + (j - 1)]; };
+    for (int i = 1; i <= 9; ++i) {
+        const int r = 10 - i;
+        const bool outer = i == 1 || i == 9;
+        std::uint16_t* out = d + 6 * (i - 1);
+        out[0] = MulInverse(enc(r, 1));
+        out[1] = Neg(enc(r, outer ? 2 : 3));
+        out[2] = Neg(enc(r, outer ? 3 : 2));
+        out[3] = MulInverse(enc(r, 4));
+        if (i < 9) {
+            out[4] = enc(r - 1, 5);
+            out[5] = enc(r - 1, 6);
+        }
+    }
+}
+
+void TCipher_IDEA::EncryptBlock(std::uint8_t* block) {
+    Crypt(ScheduleAs<std::uint16_t>(), block);
+}
+
+void TCipher_IDEA::DecryptBlock(std::uint8_t* block) {
+    Crypt(ScheduleAs<std::uint16_t>() + kSubkeys, block);
+}
+
+}  // namespace lumvault

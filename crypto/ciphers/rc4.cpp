@@ -1,0 +1,96 @@
+// RC4 key set-up and key stream as commonly published (the values of RFC 6229 hold).
+#include "crypto/ciphers/rc4.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+// KeySchedule: the running permutation S, then the copy of S taken right after key loading
+// (after the IV step), which RestartChain returns to.
+constexpr std::size_t kStateBytes = 256;
+
+}  // namespace
+
+const std::uint8_t TCipher_RC4::ReferenceVector[32] = {
+    0x2d, 0x8f, 0xee, 0x42, 0x87, 0x7b, 0xae, 0x72, 0xf8, 0x2b, 0x8c, 0xa5, 0x12, 0x14, 0xa8, 0x7e,
+    0x7e, 0x8c, 0xdb, 0x5e, 0x96, 0x49, 0x6c, 0x9c, 0xee, 0x5e, 0x20, 0x6c, 0x7a, 0x67, 0x02, 0x5d};
+
+const CipherClass& TCipher_RC4::StaticClass() {
+    static const CipherClass cls = MakeCipherClass<TCipher_RC4>("TCipher_RC4");
+    return cls;
+}
+
+void TCipher_RC4::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
+    // The key is repeated over 256 bytes, taken modulo its length: an empty key has nothing to
+    // repeat, so it is refused and the object stays without a key.
+    if (size <= 0) throw ECipherException(1, "TCipher_RC4 needs a key of 1 to 256 bytes.");
+    std::uint8_t* s = Schedule();
+    StreamI = 0;
+    StreamJ = 0;
+    for (std::size_t n = 0; n < kStateBytes; ++n) s[n] = static_cast<std::uint8_t>(n);
+    const auto length = static_cast<std::size_t>(size);
+    std::uint8_t j = 0;
+    for (std::size_t n = 0; n < kStateBytes; ++n) {
+        const std::uint8_t a = s[n];
+        j = static_cast<std::uint8_t>(j + a + key[n % length]);
+        s[n] = s[j];
+        s[j] = a;
+    }
+    SecureZero(&j, sizeof j);
+}
+
+// Runs after the IV step of the key load, so a restart replays the stream from the point the
+// first message began, not from the bare key.
+void TCipher_RC4::KeyLoaded() {
+    std::uint8_t* s = Schedule();
+    std::memcpy(s + kStateBytes, s, kStateBytes);
+    SavedI = StreamI;
+    SavedJ = StreamJ;
+}
+
+void TCipher_RC4::RestartOwnState() {
+    std::uint8_t* s = Schedule();
+    std::memcpy(s, s + kStateBytes, kStateBytes);
+    StreamI = SavedI;
+    StreamJ = SavedJ;
+}
+
+void TCipher_RC4::WipeOwnState() {
+    for (std::uint8_t* field : {&StreamI, &StreamJ, &SavedI, &SavedJ}) SecureZero(field, 1);
+}
+
+void TCipher_RC4::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    std::uint8_t* s = Schedule();
+    std::uint8_t i = StreamI;
+    std::uint8_t j = StreamJ;
+    const std::size_t total = blocks * 16;
+    for (std::size_t n = 0; n < total; ++n) {
+        ++i;
+        const std::uint8_t a = s[i];
+        j = static_cast<std::uint8_t>(j + a);
+        const std::uint8_t b = s[j];
+        s[i] = b;
+        s[j] = a;
+        data[n] ^= s[static_cast<std::uint8_t>(a + b)];
+    }
+    StreamI = i;
+    StreamJ = j;
+}
+
+void TCipher_RC4::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    EncryptBlocks(data, blocks);
+}
+
+void TCipher_RC4::EncryptBlock(std::uint8_t* block) {
+    EncryptBlocks(block, 1);
+}
+
+void TCipher_RC4::DecryptBlock(std::uint8_t* block) {
+    EncryptBlock(block);
+}
+
+}  // namespace lumvault

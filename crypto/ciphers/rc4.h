@@ -1,0 +1,35 @@
+#pragma once
+// RC4 run as a 16-byte block cipher: each block is XORed with the next 16 key-stream bytes.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_RC4 final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{16, 256, 512};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_RC4() : TCipher(StaticClass()) {}
+    ~TCipher_RC4() override { WipeOwnState(); }
+
+    // Each call moves the key stream on by 16 bytes; decryption is the same XOR.
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    void KeyLoaded() override;
+    void RestartOwnState() override;
+    void WipeOwnState() override;
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+
+  private:
+    std::uint8_t StreamI = 0;
+    std::uint8_t StreamJ = 0;
+    std::uint8_t SavedI = 0;
+    std::uint8_t SavedJ = 0;
+};
+
+}  // namespace lumvault

@@ -1,0 +1,58 @@
+// TCipher_Twofish beyond the known answers: key padding to 16, 24 or 32 bytes and the way back
+// at every key length.
+#include "crypto/ciphers/twofish.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+constexpr std::size_t kScheduleBytes = 4256;
+
+std::unique_ptr<TCipher_Twofish> Keyed(const std::vector<std::uint8_t>& key) {
+    auto cipher = std::make_unique<TCipher_Twofish>();
+    cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
+    return cipher;
+}
+
+TEST(Twofish, ShortKeysActAsKeysPaddedWithZeros) {
+    const struct {
+        std::size_t keyLength;
+        std::size_t paddedLength;
+    } cases[] = {{0, 16}, {1, 16}, {15, 16}, {17, 24}, {23, 24}, {25, 32}, {31, 32}};
+    const auto blocks = test::SeededBytes(48, 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("key length " + std::to_string(c.keyLength));
+        auto key = test::SeededBytes(c.keyLength, 13);
+        auto shortKey = Keyed(key);
+        key.resize(c.paddedLength, 0);
+        auto padded = Keyed(key);
+        EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), kScheduleBytes),
+                  test::ToHex(padded->KeySchedule(), kScheduleBytes));
+        std::vector<std::uint8_t> a = blocks, b = blocks;
+        for (std::size_t at = 0; at < a.size(); at += 16) {
+            shortKey->EncryptBlock(a.data() + at);
+            padded->EncryptBlock(b.data() + at);
+        }
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST(Twofish, DecryptUndoesEncryptForEveryKeyLength) {
+    const auto plain = test::SeededBytes(5 * 16, 14);
+    for (std::size_t length = 0; length <= 32; ++length) {
+        auto cipher = Keyed(test::SeededBytes(length, 800 + static_cast<std::uint32_t>(length)));
+        std::vector<std::uint8_t> data = plain;
+        for (std::size_t at = 0; at < data.size(); at += 16) cipher->EncryptBlock(data.data() + at);
+        EXPECT_NE(data, plain);
+        for (std::size_t at = 0; at < data.size(); at += 16) cipher->DecryptBlock(data.data() + at);
+        EXPECT_EQ(data, plain) << "key length " << length;
+    }
+}
+
+}  // namespace
+}  // namespace lumvault
