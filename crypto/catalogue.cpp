@@ -16,18 +16,18 @@
 // #include "crypto/ciphers/cast128.h"
 // #include "crypto/ciphers/cast256.h"
 // #include "crypto/ciphers/des.h"
-// #include "crypto/ciphers/diamond2.h"
+#include "crypto/ciphers/diamond2.h"
 // #include "crypto/ciphers/frog.h"
 // #include "crypto/ciphers/mars.h"
 // #include "crypto/ciphers/misty1.h"
-// #include "crypto/ciphers/newdes.h"
+#include "crypto/ciphers/newdes.h"
 // #include "crypto/ciphers/rc2.h"
 #include "crypto/ciphers/rc4.h"
 // #include "crypto/ciphers/rc5.h"
 // #include "crypto/ciphers/rc6.h"
 #include "crypto/ciphers/rijndael.h"
-// #include "crypto/ciphers/sapphire.h"
-// #include "crypto/ciphers/skipjack.h"
+#include "crypto/ciphers/sapphire.h"
+#include "crypto/ciphers/skipjack.h"
 
 namespace lumvault {
 namespace {
@@ -68,19 +68,19 @@ void RegisterCatalogue() {
     // AddCipherClass(&TCipher_3DDES::StaticClass(), "DES Triple 16byte");
     // AddCipherClass(&TCipher_3TDES::StaticClass(), "DES Triple 24byte");
     // AddCipherClass(&TCipher_DESX::StaticClass(), "DESX", kRsaNote);
-    // AddCipherClass(&TCipher_Diamond2::StaticClass(), "Diamond II");
-    // AddCipherClass(&TCipher_Diamond2Lite::StaticClass(), "Diamond II Lite");
+    AddCipherClass(&TCipher_Diamond2::StaticClass(), "Diamond II");
+    AddCipherClass(&TCipher_Diamond2Lite::StaticClass(), "Diamond II Lite");
     // AddCipherClass(&TCipher_FROG::StaticClass(), "");
     // AddCipherClass(&TCipher_Mars::StaticClass(), "", kPatented);
     // AddCipherClass(&TCipher_Misty::StaticClass(), "Misty 1", kNonCommercial);
-    // AddCipherClass(&TCipher_NewDES::StaticClass(), "");
+    AddCipherClass(&TCipher_NewDES::StaticClass(), "");
     // AddCipherClass(&TCipher_RC2::StaticClass(), "");
     AddCipherClass(&TCipher_RC4::StaticClass(), "", kRsaNote);
     // AddCipherClass(&TCipher_RC5::StaticClass(), "", kRsaNote);
     // AddCipherClass(&TCipher_RC6::StaticClass(), "", kRsaNote);
     AddCipherClass(&TCipher_Rijndael::StaticClass(), "");
-    // AddCipherClass(&TCipher_Sapphire::StaticClass(), "");
-    // AddCipherClass(&TCipher_Skipjack::StaticClass(), "");
+    AddCipherClass(&TCipher_Sapphire::StaticClass(), "Sapphire II");
+    AddCipherClass(&TCipher_Skipjack::StaticClass(), "");
 }
 
 }  // namespace lumvault

@@ -1,0 +1,21 @@
+#pragma once
+// Skipjack: 64-bit block, 80-bit key, as NIST published it in 1998.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Skipjack final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{8, 10, 2560};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Skipjack() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault
