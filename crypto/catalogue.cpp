@@ -14,17 +14,17 @@
 #include "crypto/ciphers/tea.h"
 #include "crypto/ciphers/twofish.h"
 // #include "crypto/ciphers/cast128.h"
-// #include "crypto/ciphers/cast256.h"
+#include "crypto/ciphers/cast256.h"
 // #include "crypto/ciphers/des.h"
 #include "crypto/ciphers/diamond2.h"
-// #include "crypto/ciphers/frog.h"
-// #include "crypto/ciphers/mars.h"
-// #include "crypto/ciphers/misty1.h"
+#include "crypto/ciphers/frog.h"
+#include "crypto/ciphers/mars.h"
+#include "crypto/ciphers/misty1.h"
 #include "crypto/ciphers/newdes.h"
-// #include "crypto/ciphers/rc2.h"
+#include "crypto/ciphers/rc2.h"
 #include "crypto/ciphers/rc4.h"
-// #include "crypto/ciphers/rc5.h"
-// #include "crypto/ciphers/rc6.h"
+#include "crypto/ciphers/rc5.h"
+#include "crypto/ciphers/rc6.h"
 #include "crypto/ciphers/rijndael.h"
 #include "crypto/ciphers/sapphire.h"
 #include "crypto/ciphers/skipjack.h"
@@ -60,7 +60,7 @@ void RegisterCatalogue() {
     AddCipherClass(&TCipher_Twofish::StaticClass(), "");
     // Rows 18 to 39.
     // AddCipherClass(&TCipher_Cast128::StaticClass(), "Cast 128");
-    // AddCipherClass(&TCipher_Cast256::StaticClass(), "Cast 256", kPatented);
+    AddCipherClass(&TCipher_Cast256::StaticClass(), "Cast 256", kPatented);
     // AddCipherClass(&TCipher_1DES::StaticClass(), "DES Single 8byte");
     // AddCipherClass(&TCipher_2DES::StaticClass(), "DES Double 8byte");
     // AddCipherClass(&TCipher_2DDES::StaticClass(), "DES Double 16byte");
@@ -70,14 +70,14 @@ void RegisterCatalogue() {
     // AddCipherClass(&TCipher_DESX::StaticClass(), "DESX", kRsaNote);
     AddCipherClass(&TCipher_Diamond2::StaticClass(), "Diamond II");
     AddCipherClass(&TCipher_Diamond2Lite::StaticClass(), "Diamond II Lite");
-    // AddCipherClass(&TCipher_FROG::StaticClass(), "");
-    // AddCipherClass(&TCipher_Mars::StaticClass(), "", kPatented);
-    // AddCipherClass(&TCipher_Misty::StaticClass(), "Misty 1", kNonCommercial);
+    AddCipherClass(&TCipher_FROG::StaticClass(), "");
+    AddCipherClass(&TCipher_Mars::StaticClass(), "", kPatented);
+    AddCipherClass(&TCipher_Misty::StaticClass(), "Misty 1", kNonCommercial);
     AddCipherClass(&TCipher_NewDES::StaticClass(), "");
-    // AddCipherClass(&TCipher_RC2::StaticClass(), "");
+    AddCipherClass(&TCipher_RC2::StaticClass(), "");
     AddCipherClass(&TCipher_RC4::StaticClass(), "", kRsaNote);
-    // AddCipherClass(&TCipher_RC5::StaticClass(), "", kRsaNote);
-    // AddCipherClass(&TCipher_RC6::StaticClass(), "", kRsaNote);
+    AddCipherClass(&TCipher_RC5::StaticClass(), "", kRsaNote);
+    AddCipherClass(&TCipher_RC6::StaticClass(), "", kRsaNote);
     AddCipherClass(&TCipher_Rijndael::StaticClass(), "");
     AddCipherClass(&TCipher_Sapphire::StaticClass(), "Sapphire II");
     AddCipherClass(&TCipher_Skipjack::StaticClass(), "");

@@ -1,0 +1,21 @@
+#pragma once
+// CAST-256 (RFC 2612): 128-bit block, keys of up to 32 bytes, 48 rounds.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Cast256 final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{16, 32, 384};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Cast256() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault

@@ -1,0 +1,26 @@
+#pragma once
+// MARS (IBM's AES submission): 128-bit block, keys of 4 to 39 words, with the submission's first
+// key expansion (47-word temporary array, seven stirring passes).
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Mars final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{16, 156, 160};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Mars() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+    // The bits of w that lie inside a run of at least ten equal bits, less both ends of the run
+    // and less bits 0 and 1: where the key expansion repairs a multiplication key.
+    static std::uint32_t WeakRunMask(std::uint32_t w);
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault

@@ -1,0 +1,132 @@
+// MISTY1 with the key schedule and the FO, FI and FL functions of RFC 2994. Only the byte order of
+// the block differs from the RFC: each 32-bit half is little-endian, its high 16 bits being the
+// left part.
+#include "crypto/ciphers/misty1.h"
+
+#include <cstring>
+
+#include "crypto/bytes.h"
+#include "crypto/ciphers/misty1_tables.h"
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+using tables::MistyS7;
+using tables::MistyS9;
+
+// KeySchedule: EK[0..7] = K1..K8, EK[8..15] = K'1..K'8, EK[16..23] = K'i & 0x1FF,
+// EK[24..31] = K'i >> 9, one 16-bit value per 32-bit word.
+inline std::uint32_t FI(std::uint32_t x, std::uint32_t k) {
+    std::uint32_t d9 = x >> 7;
+    std::uint32_t d7 = x & 0x7F;
+    d9 = MistyS9[d9] ^ d7;
+    d7 = (MistyS7[d7] ^ d9 ^ (k >> 9)) & 0x7F;
+    d9 ^= k & 0x1FF;
+    d9 = MistyS9[d9] ^ d7;
+    return (d7 << 9) | d9;
+}
+
+// The subkey indices are template arguments so that every one is a constant after inlining.
+template <int i>
+inline std::uint32_t FO(const std::uint32_t* ek, std::uint32_t x) {
+    std::uint32_t t0 = x >> 16;
+    std::uint32_t t1 = x & 0xFFFF;
+    t0 = FI(t0 ^ ek[i], ek[8 + (i + 5) % 8]) ^ t1;
+    t1 = FI(t1 ^ ek[(i + 2) % 8], ek[8 + (i + 1) % 8]) ^ t0;
+    t0 = FI(t0 ^ ek[(i + 7) % 8], ek[8 + (i + 3) % 8]) ^ t1;
+    t1 ^= ek[(i + 4) % 8];
+    return (t1 << 16) | t0;
+}
+
+// FL(., k) ANDs with one subkey and ORs with another; which ones depends on the parity of k.
+template <int k>
+constexpr int kFlAndKey = k % 2 == 0 ? k / 2 : 8 + (k / 2 + 2) % 8;
+template <int k>
+constexpr int kFlOrKey = k % 2 == 0 ? 8 + (k / 2 + 6) % 8 : (k / 2 + 4) % 8;
+
+template <int k>
+inline std::uint32_t FL(const std::uint32_t* ek, std::uint32_t x) {
+    std::uint32_t d0 = x >> 16;
+    std::uint32_t d1 = x & 0xFFFF;
+    d1 ^= d0 & ek[kFlAndKey<k>];
+    d0 ^= d1 | ek[kFlOrKey<k>];
+    return (d0 << 16) | d1;
+}
+
+template <int k>
+inline std::uint32_t FLInverse(const std::uint32_t* ek, std::uint32_t x) {
+    std::uint32_t d0 = x >> 16;
+    std::uint32_t d1 = x & 0xFFFF;
+    d0 ^= d1 | ek[kFlOrKey<k>];
+    d1 ^= d0 & ek[kFlAndKey<k>];
+    return (d0 << 16) | d1;
+}
+
+// Rounds 2i and 2i+1 with the FL layer in front of them.
+template <int i>
+inline void EncryptPair(const std::uint32_t* ek, std::uint32_t& d0, std::uint32_t& d1) {
+    d0 = FL<2 * i>(ek, d0);
+    d1 = FL<2 * i + 1>(ek, d1);
+    d1 ^= FO<2 * i>(ek, d0);
+    d0 ^= FO<2 * i + 1>(ek, d1);
+}
+
+template <int i>
+inline void DecryptPair(const std::uint32_t* ek, std::uint32_t& d0, std::uint32_t& d1) {
+    d0 ^= FO<2 * i + 1>(ek, d1);
+    d1 ^= FO<2 * i>(ek, d0);
+    d1 = FLInverse<2 * i + 1>(ek, d1);
+    d0 = FLInverse<2 * i>(ek, d0);
+}
+
+}  // namespace
+
+const std::uint8_t TCipher_Misty::ReferenceVector[32] = {
+    0x64, 0x7B, 0xC5, 0xC6, 0x49, 0x45, 0xAA, 0x95, 0x5D, 0x64, 0xCD, 0x56, 0x7C, 0x6C, 0xB6, 0x47,
+    0x81, 0x57, 0xFE, 0x8C, 0xF4, 0x84, 0x19, 0xBC, 0x27, 0x60, 0x0C, 0xA6, 0x79, 0x85, 0x0F, 0xC9};
+
+const CipherClass& TCipher_Misty::StaticClass() {
+    static const CipherClass cls = MakeCipherClass<TCipher_Misty>("TCipher_Misty");
+    return cls;
+}
+
+void TCipher_Misty::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
+    std::uint8_t padded[16] = {};
+    if (size > 0) std::memcpy(padded, key, static_cast<std::size_t>(size));
+    std::uint32_t* ek = ScheduleAs<std::uint32_t>();
+    for (int i = 0; i < 8; ++i) ek[i] = LoadBE16(padded + 2 * i);
+    for (int i = 0; i < 8; ++i) {
+        const std::uint32_t derived = FI(ek[i], ek[(i + 1) % 8]);
+        ek[8 + i] = derived;
+        ek[16 + i] = derived & 0x1FF;
+        ek[24 + i] = derived >> 9;
+    }
+    SecureZero(padded, sizeof padded);
+}
+
+void TCipher_Misty::EncryptBlock(std::uint8_t* block) {
+    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
+    std::uint32_t d0 = LoadLE32(block);
+    std::uint32_t d1 = LoadLE32(block + 4);
+    EncryptPair<0>(ek, d0, d1);
+    EncryptPair<1>(ek, d0, d1);
+    EncryptPair<2>(ek, d0, d1);
+    EncryptPair<3>(ek, d0, d1);
+    StoreLE32(block, FL<9>(ek, d1));
+    StoreLE32(block + 4, FL<8>(ek, d0));
+}
+
+void TCipher_Misty::DecryptBlock(std::uint8_t* block) {
+    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
+    std::uint32_t d1 = FLInverse<9>(ek, LoadLE32(block));
+    std::uint32_t d0 = FLInverse<8>(ek, LoadLE32(block + 4));
+    DecryptPair<3>(ek, d0, d1);
+    DecryptPair<2>(ek, d0, d1);
+    DecryptPair<1>(ek, d0, d1);
+    DecryptPair<0>(ek, d0, d1);
+    StoreLE32(block, d0);
+    StoreLE32(block + 4, d1);
+}
+
+}  // namespace lumvault

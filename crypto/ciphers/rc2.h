@@ -1,0 +1,21 @@
+#pragma once
+// RC2 (RFC 2268): 64-bit block, keys of 1 to 128 bytes, effective key length fixed at 1024 bits.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_RC2 final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{8, 128, 128};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_RC2() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault

@@ -1,0 +1,50 @@
+// RC5 with 32-bit little-endian words, as its designer defined it.
+#include "crypto/ciphers/rc5.h"
+
+#include "crypto/bytes.h"
+#include "crypto/ciphers/rc5_key_expansion.h"
+
+namespace lumvault {
+
+const std::uint8_t TCipher_RC5::ReferenceVector[32] = {
+    0x10, 0x39, 0x2C, 0xE0, 0x0B, 0x5F, 0x09, 0x7F, 0xD6, 0xB1, 0x6C, 0x0E, 0xB9, 0x75, 0xD5, 0xCC,
+    0xFC, 0xBE, 0xB5, 0x8D, 0x41, 0xAC, 0x54, 0x7C, 0x83, 0x30, 0x26, 0x9D, 0xAC, 0xCB, 0x0A, 0x69};
+
+const CipherClass& TCipher_RC5::StaticClass() {
+    static const CipherClass cls = MakeCipherClass<TCipher_RC5>("TCipher_RC5");
+    return cls;
+}
+
+void TCipher_RC5::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
+    // The expansion cycles through the key words, so it needs at least one byte.
+    if (size <= 0) throw ECipherException(1, "TCipher_RC5 needs a key of 1 to 256 bytes.");
+    if (roundCount_ < 8 || roundCount_ > 16) roundCount_ = 12;
+    ExpandRc5Key(key, static_cast<std::size_t>(size), ScheduleAs<std::uint32_t>(),
+                 static_cast<std::size_t>(2 * roundCount_ + 2));
+}
+
+void TCipher_RC5::EncryptBlock(std::uint8_t* block) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    std::uint32_t a = LoadLE32(block) + s[0];
+    std::uint32_t b = LoadLE32(block + 4) + s[1];
+    for (int i = 1; i <= roundCount_; ++i) {
+        a = Rotl32(a ^ b, static_cast<int>(b & 31)) + s[2 * i];
+        b = Rotl32(b ^ a, static_cast<int>(a & 31)) + s[2 * i + 1];
+    }
+    StoreLE32(block, a);
+    StoreLE32(block + 4, b);
+}
+
+void TCipher_RC5::DecryptBlock(std::uint8_t* block) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    std::uint32_t a = LoadLE32(block);
+    std::uint32_t b = LoadLE32(block + 4);
+    for (int i = roundCount_; i >= 1; --i) {
+        b = Rotr32(b - s[2 * i + 1], static_cast<int>(a & 31)) ^ a;
+        a = Rotr32(a - s[2 * i], static_cast<int>(b & 31)) ^ b;
+    }
+    StoreLE32(block, a - s[0]);
+    StoreLE32(block + 4, b - s[1]);
+}
+
+}  // namespace lumvault

@@ -1,0 +1,27 @@
+#pragma once
+// RC6-32/20/b: 128-bit block, keys of up to 256 bytes, 20 rounds.
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_RC6 final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{16, 256, 272};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_RC6() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+    // 0 until the first key load, which sets 20 (any value outside 16..24 becomes 20).
+    std::int32_t RoundCount() const { return roundCount_; }
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+
+  private:
+    std::int32_t roundCount_ = 0;
+};
+
+}  // namespace lumvault
