@@ -1,8 +1,7 @@
 #include "settings/cfg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "crypto/safe_file.h"
+
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <stdexcept>
 
 namespace lumvault {
@@ -108,33 +106,8 @@ void SaveLines(const std::string& path, const std::vector<std::string>& lines) {
         text += line;
         text += "\r\n";
     }
-    const std::filesystem::path target(path);
-    static std::mt19937_64 generator{std::random_device{}()};
-    const std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + "." +
-                                 std::to_string(generator() % 1000000000) + ".tmp"))
-            .string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("Cannot create file", path, errno);
-    int error = 0;
-    std::size_t done = 0;
-    while (done < text.size() && error == 0) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno != EINTR) error = errno;
-        } else if (put == 0) {
-            error = ENOSPC;
-        } else {
-            done += static_cast<std::size_t>(put);
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        Fail("Cannot write file", path, error);
-    }
+    // Through a temporary file renamed over the old one: a failed save leaves it as it was.
+    WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace
