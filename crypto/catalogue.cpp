@@ -4,13 +4,13 @@
 #include "crypto/cipher_registry.h"
 #include "crypto/ciphers/blowfish.h"
 #include "crypto/ciphers/gost.h"
-// #include "crypto/ciphers/threeway.h"
+#include "crypto/ciphers/threeway.h"
 #include "crypto/ciphers/idea.h"
 #include "crypto/ciphers/q128.h"
 #include "crypto/ciphers/safer.h"
-// #include "crypto/ciphers/scop.h"
-// #include "crypto/ciphers/shark.h"
-// #include "crypto/ciphers/square.h"
+#include "crypto/ciphers/scop.h"
+#include "crypto/ciphers/shark.h"
+#include "crypto/ciphers/square.h"
 #include "crypto/ciphers/tea.h"
 #include "crypto/ciphers/twofish.h"
 // #include "crypto/ciphers/cast128.h"
@@ -41,7 +41,7 @@ constexpr const char* kRsaNote = "RSA Security";
 
 void RegisterCatalogue() {
     // Rows 1 to 17.
-    // AddCipherClass(&TCipher_3Way::StaticClass(), "");
+    AddCipherClass(&TCipher_3Way::StaticClass(), "");
     AddCipherClass(&TCipher_Blowfish::StaticClass(), "");
     AddCipherClass(&TCipher_Gost::StaticClass(), "");
     AddCipherClass(&TCipher_IDEA::StaticClass(), "", kNonCommercial);
@@ -52,9 +52,9 @@ void RegisterCatalogue() {
     AddCipherClass(&TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", kKeyScheduling);
     AddCipherClass(&TCipher_SAFER_K128::StaticClass(), "SAFER-K128");
     AddCipherClass(&TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", kKeyScheduling);
-    // AddCipherClass(&TCipher_SCOP::StaticClass(), "");
-    // AddCipherClass(&TCipher_Shark::StaticClass(), "");
-    // AddCipherClass(&TCipher_Square::StaticClass(), "");
+    AddCipherClass(&TCipher_SCOP::StaticClass(), "");
+    AddCipherClass(&TCipher_Shark::StaticClass(), "");
+    AddCipherClass(&TCipher_Square::StaticClass(), "");
     AddCipherClass(&TCipher_TEA::StaticClass(), "TEA");
     AddCipherClass(&TCipher_TEAN::StaticClass(), "TEA extended");
     AddCipherClass(&TCipher_Twofish::StaticClass(), "");

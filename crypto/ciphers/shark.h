@@ -1,0 +1,21 @@
+#pragma once
+// SHARK: 64-bit block, 128-bit key, six rounds over GF(2^8).
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+class TCipher_Shark final : public TCipher {
+  public:
+    static constexpr CipherSizes Sizes{8, 16, 112};
+    static const std::uint8_t ReferenceVector[32];
+    static const CipherClass& StaticClass();
+
+    TCipher_Shark() : TCipher(StaticClass()) {}
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+};
+
+}  // namespace lumvault
