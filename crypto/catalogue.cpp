@@ -13,9 +13,9 @@
 #include "crypto/ciphers/square.h"
 #include "crypto/ciphers/tea.h"
 #include "crypto/ciphers/twofish.h"
-// #include "crypto/ciphers/cast128.h"
+#include "crypto/ciphers/cast128.h"
 #include "crypto/ciphers/cast256.h"
-// #include "crypto/ciphers/des.h"
+#include "crypto/ciphers/des.h"
 #include "crypto/ciphers/diamond2.h"
 #include "crypto/ciphers/frog.h"
 #include "crypto/ciphers/mars.h"
@@ -59,15 +59,15 @@ void RegisterCatalogue() {
     AddCipherClass(&TCipher_TEAN::StaticClass(), "TEA extended");
     AddCipherClass(&TCipher_Twofish::StaticClass(), "");
     // Rows 18 to 39.
-    // AddCipherClass(&TCipher_Cast128::StaticClass(), "Cast 128");
+    AddCipherClass(&TCipher_Cast128::StaticClass(), "Cast 128");
     AddCipherClass(&TCipher_Cast256::StaticClass(), "Cast 256", kPatented);
-    // AddCipherClass(&TCipher_1DES::StaticClass(), "DES Single 8byte");
-    // AddCipherClass(&TCipher_2DES::StaticClass(), "DES Double 8byte");
-    // AddCipherClass(&TCipher_2DDES::StaticClass(), "DES Double 16byte");
-    // AddCipherClass(&TCipher_3DES::StaticClass(), "DES Triple 8byte");
-    // AddCipherClass(&TCipher_3DDES::StaticClass(), "DES Triple 16byte");
-    // AddCipherClass(&TCipher_3TDES::StaticClass(), "DES Triple 24byte");
-    // AddCipherClass(&TCipher_DESX::StaticClass(), "DESX", kRsaNote);
+    AddCipherClass(&TCipher_1DES::StaticClass(), "DES Single 8byte");
+    AddCipherClass(&TCipher_2DES::StaticClass(), "DES Double 8byte");
+    AddCipherClass(&TCipher_2DDES::StaticClass(), "DES Double 16byte");
+    AddCipherClass(&TCipher_3DES::StaticClass(), "DES Triple 8byte");
+    AddCipherClass(&TCipher_3DDES::StaticClass(), "DES Triple 16byte");
+    AddCipherClass(&TCipher_3TDES::StaticClass(), "DES Triple 24byte");
+    AddCipherClass(&TCipher_DESX::StaticClass(), "DESX", kRsaNote);
     AddCipherClass(&TCipher_Diamond2::StaticClass(), "Diamond II");
     AddCipherClass(&TCipher_Diamond2Lite::StaticClass(), "Diamond II Lite");
     AddCipherClass(&TCipher_FROG::StaticClass(), "");

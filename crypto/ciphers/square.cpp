@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "crypto/bytes.h"
+#include "crypto/ciphers/square_field.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -19,47 +20,15 @@ namespace {
 constexpr int kRounds = 8;
 constexpr int kKeyWords = 4 * (kRounds + 1);
 
-// GF(2^8) modulo x^8 + x^7 + x^6 + x^5 + x^4 + x^2 + 1.
-constexpr std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
-    unsigned x = a, product = 0;
-    for (; b != 0; b >>= 1) {
-        if (b & 1) product ^= x;
-        x <<= 1;
-        if (x & 0x100) x ^= 0x1F5;
-    }
-    return static_cast<std::uint8_t>(product);
-}
+using square_field::Inverse;
+using square_field::Mul;
 
-constexpr std::uint8_t Inverse(std::uint8_t a) {
-    std::uint8_t r = a == 0 ? 0 : 1;  // a^254, and 0 for 0
-    for (int i = 0; a != 0 && i < 254; ++i) r = Mul(r, a);
-    return r;
-}
-
-using Box = std::array<std::uint8_t, 256>;
+using Box = square_field::Box;
 using WordTable = std::array<std::uint32_t, 256>;
 using RoundTables = std::array<WordTable, 4>;
 
-// S(x) = A(x^-1) xor B1, A the GF(2)-linear map given by the images of the eight bits.
-constexpr Box MakeSBox() {
-    constexpr std::uint8_t images[8] = {0x7F, 0xDA, 0xBC, 0x78, 0xF0, 0x60, 0xC0, 0x80};
-    Box s{};
-    for (int x = 0; x < 256; ++x) {
-        const std::uint8_t inverse = Inverse(static_cast<std::uint8_t>(x));
-        std::uint8_t y = 0xB1;
-        for (int bit = 0; bit < 8; ++bit) {
-            if ((inverse >> bit) & 1) y ^= images[bit];
-        }
-        s[x] = y;
-    }
-    return s;
-}
-
-constexpr Box Invert(const Box& box) {
-    Box inverse{};
-    for (int x = 0; x < 256; ++x) inverse[box[x]] = static_cast<std::uint8_t>(x);
-    return inverse;
-}
+using square_field::Invert;
+using square_field::MakeSBox;
 
 constexpr std::uint32_t Rotl(std::uint32_t v, int n) {
     return n == 0 ? v : (v << n) | (v >> (32 - n));
