@@ -96,8 +96,9 @@ protected:
     // On entry the object is wiped and size lies in 0..MaxKeySize. A cipher that cannot take
     // the key (an empty key it cannot spread) throws ECipherException and stays without a key.
     virtual void SetupSchedule(const std::uint8_t* key, std::int32_t size) = 0;
-    // Runs before BeginKeyLoad, for the few classes that set a field of their own first.
-    virtual void PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t /*size*/) {}
+    // Runs before BeginKeyLoad, for the few classes that set a field of their own first or cut
+    // the key to a length of their own.
+    virtual void PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t& /*size*/) {}
     // Runs after EndKeyLoad, for the key-stream ciphers that save their running state.
     virtual void KeyLoaded() {}
     // Run after the base RestartChain and Wipe by classes with state of their own.

@@ -225,6 +225,10 @@ const CipherClass& TCipher_DESX::StaticClass() {
     return cls;
 }
 
+void TCipher_DESX::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t& size) {
+    if (size > Sizes.MaxKeySize) size = Sizes.MaxKeySize;
+}
+
 void TCipher_DESX::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     const PaddedKey<16> k(key, size);
     MakeSchedules(ScheduleAs<std::uint32_t>(), k, {{0, kE}, {0, kD}});

@@ -109,6 +109,9 @@ class TCipher_DESX final : public TCipher_1DES {
     void DecryptBlock(std::uint8_t* block) override;
 
   protected:
+    // DESX takes its first 16 key bytes before the key load, so a longer key is cut even where
+    // other ciphers refuse it.
+    void PrepareKeyLoad(const std::uint8_t* key, std::int32_t& size) override;
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
 };
 

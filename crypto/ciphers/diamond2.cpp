@@ -218,7 +218,7 @@ void TCipher_Diamond2::WipeOwnState() {
     ReleaseBoxes();
 }
 
-void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t /*size*/) {
+void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t& /*size*/) {
     roundCount_ = clampRoundCount_(roundCount_);
 }
 

@@ -33,7 +33,7 @@ class TCipher_Diamond2 : public TCipher {
     TCipher_Diamond2(const CipherClass& cipherClass, RoundClamp clamp)
         : TCipher(cipherClass), clampRoundCount_(clamp) {}
 
-    void PrepareKeyLoad(const std::uint8_t* key, std::int32_t size) override;
+    void PrepareKeyLoad(const std::uint8_t* key, std::int32_t& size) override;
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
     void WipeOwnState() override;
 

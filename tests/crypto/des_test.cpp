@@ -247,3 +247,22 @@ TEST(Desx, EveryKeyByteReachesThePostWhitening) {
 
 }  // namespace
 }  // namespace lumvault
+
+namespace lumvault {
+namespace {
+
+TEST(DesxKeyLength, LongKeysAreCutEvenWhenOtherCiphersRefuseThem) {
+    const auto longKey = test::SeededBytes(24, 77);
+    SetStrictKeyLength(true);
+    TCipher_DESX desx;
+    EXPECT_NO_THROW(desx.LoadKey(longKey.data(), 24));
+    TCipher_1DES des;
+    EXPECT_THROW(des.LoadKey(longKey.data(), 24), ECipherException);
+    SetStrictKeyLength(false);
+    TCipher_DESX cut;
+    cut.LoadKey(longKey.data(), 16);
+    EXPECT_EQ(test::ToHex(desx.KeySchedule(), 272), test::ToHex(cut.KeySchedule(), 272));
+}
+
+}  // namespace
+}  // namespace lumvault

@@ -48,15 +48,11 @@ TEST_F(Registry, ListsTheCatalogueInItsOrderAndAppends) {
     ListCipherNames(list);
     std::vector<std::string> names;
     for (const auto& [name, cls] : list) names.push_back(name);
-    // Every registered name stands in the catalogue, in the catalogue's order.
-    std::size_t at = 0;
-    for (const auto& name : names) {
-        while (at < kCatalogue.size() && kCatalogue[at] != name) ++at;
-        ASSERT_LT(at, kCatalogue.size()) << name << " is out of order or unknown";
-    }
+    EXPECT_EQ(names, kCatalogue);
     ListCipherNames(list);
-    EXPECT_EQ(list.size(), 2 * names.size());
-    EXPECT_EQ(list[names.size()].first, names.front());
+    ASSERT_EQ(list.size(), 2 * kCatalogue.size());
+    EXPECT_EQ(list[kCatalogue.size()].first, kCatalogue.front());
+    EXPECT_EQ(list[kCatalogue.size()].second, list.front().second);
 }
 
 TEST_F(Registry, FindsByShortNameFirstThenByDisplayName) {
@@ -66,15 +62,13 @@ TEST_F(Registry, FindsByShortNameFirstThenByDisplayName) {
     EXPECT_EQ(FindCipherClass("TCipher_Gost"), gost);
     EXPECT_EQ(FindCipherClass("Nothing"), nullptr);
     EXPECT_EQ(FindCipherClass(""), nullptr);
-    if (const CipherClass* tea = FindCipherClass("TEA")) {
-        EXPECT_STREQ(tea->ClassName, "TCipher_TEA");
-        EXPECT_STREQ(FindCipherClass("TEAN")->ClassName, "TCipher_TEAN");
-        EXPECT_STREQ(FindCipherClass("TEA extended")->ClassName, "TCipher_TEAN");
-    }
-    if (const CipherClass* safer = FindCipherClass("SAFER-K40")) {
-        EXPECT_STREQ(safer->ClassName, "TCipher_SAFER_K40");
-        EXPECT_EQ(FindCipherClass("TCipher_SAFER_K40"), safer);
-    }
+    EXPECT_STREQ(FindCipherClass("TEA")->ClassName, "TCipher_TEA");
+    EXPECT_STREQ(FindCipherClass("TEAN")->ClassName, "TCipher_TEAN");
+    EXPECT_STREQ(FindCipherClass("TEA extended")->ClassName, "TCipher_TEAN");
+    EXPECT_STREQ(FindCipherClass("SAFER-K40")->ClassName, "TCipher_SAFER_K40");
+    EXPECT_STREQ(FindCipherClass("TCipher_SAFER_K40")->ClassName, "TCipher_SAFER_K40");
+    EXPECT_STREQ(FindCipherClass("Cast 128")->ClassName, "TCipher_Cast128");
+    EXPECT_STREQ(FindCipherClass("Cast128")->ClassName, "TCipher_Cast128");
 }
 
 TEST_F(Registry, NamesOfUnregisteredClassesAndReRegistration) {
@@ -126,14 +120,12 @@ TEST_F(Manager, FallsBackToBlowfishAndKeepsTheInstanceForTheSameClass) {
 
 TEST_F(Manager, DescriptionAddsTheNoteWhenThereIsOne) {
     TCipherManager manager;
-    if (FindCipherClass("IDEA") != nullptr) {
-        manager.SetAlgorithm("IDEA");
-        EXPECT_EQ(manager.Description(), "free for non-commercial, 128bit Key");
-    }
-    if (FindCipherClass("Sapphire") != nullptr) {
-        manager.SetAlgorithm("Sapphire");
-        EXPECT_EQ(manager.Description(), "8192bit Key");
-    }
+    manager.SetAlgorithm("IDEA");
+    EXPECT_EQ(manager.Description(), "free for non-commercial, 128bit Key");
+    manager.SetAlgorithm("Sapphire");
+    EXPECT_EQ(manager.Description(), "8192bit Key");
+    manager.SetAlgorithm("DESX");
+    EXPECT_EQ(manager.Description(), "RSA Security, 128bit Key");
 }
 
 TEST_F(Manager, FilesRoundTripAndReportProgress) {
