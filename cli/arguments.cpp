@@ -81,7 +81,9 @@ std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& w
         const auto hi = static_cast<unsigned char>(text[i]);
         const auto lo = static_cast<unsigned char>(text[i + 1]);
         if (!std::isxdigit(hi) || !std::isxdigit(lo)) {
-            throw UsageError(what + " is not hexadecimal: '" + text + "'");
+            // The text may be a key: say where it goes wrong, never what it says.
+            const std::size_t at = std::isxdigit(hi) ? i + 2 : i + 1;
+            throw UsageError(what + " is not hexadecimal (character " + std::to_string(at) + ")");
         }
         out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
     }

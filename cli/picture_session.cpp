@@ -1,13 +1,26 @@
 #include "cli/picture_session.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 
 namespace lumvault::cli {
+namespace {
+
+// Qt's own notes (a missing XDG_RUNTIME_DIR, font set-up) would mix into the one-line errors and
+// the output that scripts read; only its critical and fatal messages reach standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+}  // namespace
 
 void EnsureGuiApplication() {
     if (QGuiApplication::instance() != nullptr) return;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;
     static char name[] = "lumvault-cli";
     static char* argv[] = {name, nullptr};

@@ -1,0 +1,335 @@
+// lumvault-cli capacity, hide and reveal end to end on small cover pictures made by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "container/hidden_file_header.h"
+#include "tests/cli/cover_bmp.h"
+#include "tests/cli/run_cli.h"
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Describe;
+using test::RunCli;
+using test::SeededBytes;
+
+std::vector<std::uint8_t> AsBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+class CliPictures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cover_ = Path("cover.bmp");
+        test::WriteBmp24(cover_, test::SeededCover(64, 48, 1));  // 3072 pixels
+        password_ = Path("password");
+        test::WriteFileBytes(password_, AsBytes("hunter2\n"));
+        wrongPassword_ = Path("wrong");
+        test::WriteFileBytes(wrongPassword_, AsBytes("hunter3\n"));
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string MakeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        test::WriteFileBytes(dir_ / name, bytes);
+        return Path(name);
+    }
+
+    test::CliResult Hide(const std::string& file, const std::string& out,
+                         std::vector<std::string> extra = {}, const std::string& cover = {}) {
+        std::vector<std::string> args = {"hide",
+                                         "--cover",
+                                         cover.empty() ? cover_ : cover,
+                                         "--file",
+                                         file,
+                                         "--out",
+                                         out,
+                                         "--password-file",
+                                         password_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    }
+
+    test::CliResult Reveal(const std::string& image, const std::string& out,
+                           std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"reveal", "--image", image, "--out", out};
+        if (std::find(extra.begin(), extra.end(), "--password-file") == extra.end()) {
+            args.insert(args.end(), {"--password-file", password_});
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    }
+
+    test::TempDir dir_;
+    std::string cover_;
+    std::string password_;
+    std::string wrongPassword_;
+};
+
+TEST_F(CliPictures, CapacityCountsTheHeaderTwice) {
+    const auto r = RunCli({"capacity", "--image", cover_});
+    EXPECT_EQ(r.ExitCode, 0) << Describe({"capacity", "--image", cover_}, r);
+    EXPECT_EQ(r.Out, "3048\n3024\n");
+}
+
+TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
+    const auto plain = SeededBytes(1000, 2);
+    const std::string file = MakeFile("notes.txt", plain);
+    for (const char* out :
+         {"hidden.bmp", "hidden.tif", "hidden.tiff", "hidden.png", "HIDDEN.BMP"}) {
+        SCOPED_TRACE(out);
+        const auto hidden = Hide(file, Path(out));
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        EXPECT_EQ(hidden.Out, "Flashing notes.txt\nWrote: 1024\n");
+        EXPECT_EQ(hidden.Err, "");
+        const std::string restored = Path("restored.txt");
+        fs::remove(restored);
+        const auto revealed = Reveal(Path(out), restored);
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        EXPECT_EQ(revealed.Out, "Decoded and verified: " + restored + "\n");
+        EXPECT_EQ(test::ReadFileBytes(restored), plain);
+    }
+    // The cover itself is never changed.
+    EXPECT_EQ(Reveal(cover_, Path("none")).Err, "No hidden data found!\n");
+}
+
+TEST_F(CliPictures, EveryTiffCompressionKeepsTheHiddenBits) {
+    const auto plain = SeededBytes(2000, 3);
+    const std::string file = MakeFile("data.bin", plain);
+    for (const char* compression : {"lzw", "deflate", "adobe-deflate", "pixarlog"}) {
+        SCOPED_TRACE(compression);
+        const auto hidden = Hide(file, Path("hidden.tif"), {"--compression", compression});
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        const auto revealed = Reveal(Path("hidden.tif"), Path("back.bin"));
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        EXPECT_EQ(test::ReadFileBytes(Path("back.bin")), plain);
+    }
+    const auto bad = Hide(file, Path("x.tif"), {"--compression", "jpeg"});
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_NE(bad.Err.find("unknown compression 'jpeg'"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("x.tif")));
+}
+
+TEST_F(CliPictures, EveryModeAndAnEmptyFile) {
+    const std::string bigCover = Path("big.bmp");
+    test::WriteBmp24(bigCover, test::SeededCover(100, 50, 4));  // room for a padded cmECB chunk
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"cts", 0}, {"cbc", 333}, {"cfb", 1}, {"ofb", 4100}, {"ecb", 333}};
+    for (const auto& [mode, size] : cases) {
+        SCOPED_TRACE(std::string(mode) + " " + std::to_string(size));
+        const auto plain = SeededBytes(size, 5);
+        const auto hidden = Hide(MakeFile("f.bin", plain), Path("m.png"),
+                                 {"--mode", mode, "--cipher", "Blowfish"}, bigCover);
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        const std::size_t carried = std::string(mode) == "ecb" ? (size + 4095) / 4096 * 4096 : size;
+        EXPECT_EQ(hidden.Out, "Flashing f.bin\nWrote: " + std::to_string(24 + carried) + "\n");
+        const auto revealed =
+            Reveal(Path("m.png"), Path("f.out"), {"--mode", mode, "--cipher", "Blowfish"});
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        EXPECT_EQ(test::ReadFileBytes(Path("f.out")), plain);
+    }
+}
+
+TEST_F(CliPictures, ALossyOutputIsRefusedBeforeAnythingIsWritten) {
+    const std::string file = MakeFile("notes.txt", {1, 2, 3});
+    for (const char* out : {"x.jpg", "x.JPEG", "x.gif", "x.webp", "noextension"}) {
+        const auto r = Hide(file, Path(out));
+        EXPECT_EQ(r.ExitCode, 1) << out;
+        EXPECT_NE(r.Err.find("lossy formats destroy hidden data"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(Path(out))) << out;
+    }
+    // Checked before the cover is even read.
+    const auto r = Hide(file, Path("x.jpg"), {}, Path("absent.bmp"));
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("cannot save"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("x.jpg")));
+}
+
+TEST_F(CliPictures, APictureWithoutAContainer) {
+    // No password is asked for (standard input is no terminal and no password file is given).
+    const std::vector<std::string> args = {"reveal", "--image", cover_, "--out", Path("out.bin")};
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.ExitCode, 2) << Describe(args, r);
+    EXPECT_EQ(r.Err, "No hidden data found!\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(Path("out.bin")));
+}
+
+TEST_F(CliPictures, AWrongPasswordIsReportedAndWritesNothing) {
+    const std::string file = MakeFile("secret.txt", SeededBytes(500, 6));
+    ASSERT_EQ(Hide(file, Path("s.bmp")).ExitCode, 0);
+    const auto r = Reveal(Path("s.bmp"), Path("out.txt"), {"--password-file", wrongPassword_});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("wrong"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Path("out.txt")));
+    // An existing file of that name is left as it was.
+    test::WriteFileBytes(Path("out.txt"), AsBytes("keep"));
+    EXPECT_EQ(Reveal(Path("s.bmp"), Path("out.txt"), {"--password-file", wrongPassword_}).ExitCode,
+              2);
+    EXPECT_EQ(test::ReadFileBytes(Path("out.txt")), AsBytes("keep"));
+    // A wrong cipher or mode is a wrong key as well.
+    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--cipher", "Blowfish"}).ExitCode, 2);
+    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--mode", "cbc"}).ExitCode, 2);
+    EXPECT_FALSE(fs::exists(Path("o2")));
+}
+
+TEST_F(CliPictures, ThePasswordCanComeThroughStandardInput) {
+    const auto plain = SeededBytes(300, 12);
+    ASSERT_EQ(Hide(MakeFile("p.bin", plain), Path("p.bmp")).ExitCode, 0);
+    const std::vector<std::string> args = {"reveal",      "--image",         Path("p.bmp"), "--out",
+                                           Path("p.out"), "--password-file", "/dev/stdin"};
+    const auto r = RunCli(args, "hunter2\n");
+    ASSERT_EQ(r.ExitCode, 0) << Describe(args, r);
+    EXPECT_EQ(test::ReadFileBytes(Path("p.out")), plain);
+}
+
+TEST_F(CliPictures, AFolderAsOutputTakesTheStoredShortName) {
+    fs::create_directory(dir_ / "into");
+    const struct {
+        const char* Name;
+        const char* Stored;
+    } cases[] = {{"notes.txt", "notes.txt"}, {"report.docx", "REPORT~1.DOC"}};
+    for (const auto& c : cases) {
+        const auto plain = SeededBytes(100, 7);
+        const auto hidden = Hide(MakeFile(c.Name, plain), Path("n.bmp"));
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        EXPECT_EQ(hidden.Out, std::string("Flashing ") + c.Stored + "\nWrote: 124\n");
+        const auto revealed = Reveal(Path("n.bmp"), Path("into"));
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        const fs::path restored = dir_ / "into" / c.Stored;
+        EXPECT_EQ(revealed.Out, "Decoded and verified: " + restored.string() + "\n");
+        EXPECT_EQ(test::ReadFileBytes(restored), plain);
+    }
+}
+
+// A foreign picture may store any name: one that would leave the folder is not used as a path.
+TEST_F(CliPictures, AStoredNameNeverLeavesTheFolder) {
+    fs::create_directory(dir_ / "into");
+    for (const char* stored : {"..", ".", "../x", "a/b", ""}) {
+        auto pixels = test::SeededCover(16, 16, 8);
+        const auto header = BuildHeaderBytes({218893578, stored, 0, 3});
+        std::vector<std::uint8_t> container(header.begin(), header.end());
+        container.insert(container.end(), {9, 9, 9});
+        EmbedContainer(pixels.Rows(), container.data(), container.size(), DefaultBitSeed);
+        test::WriteBmp24(dir_ / "foreign.bmp", pixels);
+        const auto r = Reveal(Path("foreign.bmp"), Path("into"));
+        ASSERT_EQ(r.ExitCode, 0) << stored << ": " << r.Err;
+        // No check is stored, so the result cannot be verified.
+        const fs::path restored = dir_ / "into" / "restored";
+        EXPECT_EQ(r.Out, "Maybe decoded: " + restored.string() + "\n") << stored;
+        EXPECT_TRUE(fs::is_regular_file(restored)) << stored;
+        fs::remove(restored);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+TEST_F(CliPictures, AFileTooBigIsRefusedWithBothNumbers) {
+    const auto fits = Hide(MakeFile("largest.bin", SeededBytes(3024, 9)), Path("fits.bmp"));
+    EXPECT_EQ(fits.ExitCode, 0) << fits.Err;
+    EXPECT_EQ(fits.Out, "Flashing largest.bin\nWrote: 3048\n");
+    const auto back = Reveal(Path("fits.bmp"), Path("largest.out"));
+    EXPECT_EQ(back.ExitCode, 0) << back.Err;
+    EXPECT_EQ(test::ReadFileBytes(Path("largest.out")), SeededBytes(3024, 9));
+
+    const auto big = Hide(MakeFile("big.bin", SeededBytes(3025, 9)), Path("big.bmp"));
+    EXPECT_EQ(big.ExitCode, 2);
+    EXPECT_EQ(big.Err,
+              "There is not enough space in image data to write such file\n"
+              "File is 3049, but i can write 3048\n");
+    EXPECT_EQ(big.Out, "");
+    EXPECT_FALSE(fs::exists(Path("big.bmp")));
+
+    // In cmECB the padded encryption is what has to fit.
+    const auto ecb =
+        Hide(MakeFile("small.bin", SeededBytes(10, 9)), Path("ecb.bmp"), {"--mode", "ecb"});
+    EXPECT_EQ(ecb.ExitCode, 2);
+    EXPECT_NE(ecb.Err.find("File is 4120, but i can write 3048"), std::string::npos) << ecb.Err;
+    EXPECT_FALSE(fs::exists(Path("ecb.bmp")));
+}
+
+TEST_F(CliPictures, SettingsFileAndOptions) {
+    const std::string seed = std::to_string(PackBitSeed({0, 1, 2, 3, 4, 5, 6, 7}));
+    const std::string settingsText = "algo=Blowfish\r\nmagic=77\r\nmode=1\r\nseed=" + seed + "\r\n";
+    const std::string settings = MakeFile("prog.seed", AsBytes(settingsText));
+    const auto plain = SeededBytes(200, 10);
+    const std::string file = MakeFile("s.bin", plain);
+    ASSERT_EQ(Hide(file, Path("s.bmp"), {"--settings", settings}).ExitCode, 0);
+    EXPECT_EQ(test::ReadFileBytes(settings), AsBytes(settingsText)) << "the file is only read";
+
+    const auto same = Reveal(Path("s.bmp"), Path("a.out"), {"--settings", settings});
+    EXPECT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_EQ(test::ReadFileBytes(Path("a.out")), plain);
+
+    const auto byOptions = Reveal(
+        Path("s.bmp"), Path("b.out"),
+        {"--cipher", "Blowfish", "--mode", "cbc", "--magic", "77", "--seed", "0,1,2,3,4,5,6,7"});
+    EXPECT_EQ(byOptions.ExitCode, 0) << byOptions.Err;
+    EXPECT_EQ(test::ReadFileBytes(Path("b.out")), plain);
+
+    // Options win over the file.
+    const auto wrongCipher =
+        Reveal(Path("s.bmp"), Path("c.out"), {"--settings", settings, "--cipher", "Gost"});
+    EXPECT_EQ(wrongCipher.ExitCode, 2);
+    EXPECT_NE(wrongCipher.Err.find("wrong"), std::string::npos);
+
+    const auto defaults = Reveal(Path("s.bmp"), Path("d.out"));
+    EXPECT_EQ(defaults.Err, "No hidden data found!\n");
+    const auto otherSeed =
+        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7"});
+    EXPECT_EQ(otherSeed.Err, "No hidden data found!\n");
+    const auto otherMagic =
+        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78"});
+    EXPECT_EQ(otherMagic.Err, "No hidden data found!\n");
+    EXPECT_FALSE(fs::exists(Path("d.out")));
+
+    const auto missing = Reveal(Path("s.bmp"), Path("e.out"), {"--settings", Path("absent.seed")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_FALSE(fs::exists(Path("absent.seed")));
+}
+
+struct HideErrorCase {
+    std::vector<std::string> Extra;
+    int Exit;
+    const char* Message;
+};
+
+TEST_F(CliPictures, HideUsageErrors) {
+    const std::string file = MakeFile("f.txt", {1});
+    const HideErrorCase cases[] = {
+        {{"--cipher", "Nope"}, 1, "unknown cipher 'Nope'; valid names: "},
+        {{"--mode", "gcm"}, 1, "unknown mode 'gcm'"},
+        {{"--seed", "0,0,1,2,3,4,5,6"}, 1, "--seed must be a permutation of 0..7"},
+        {{"--seed", "0,1,2,3,4,5,6"}, 1, "--seed takes exactly eight numbers"},
+        {{"--seed", "0,1,2,3,4,5,6,8"}, 1, "--seed entries must lie in 0..7"},
+        {{"--magic", "2147483648"}, 1, "--magic is not a 32-bit number"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Hide(file, Path("o.bmp"), c.Extra);
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        EXPECT_FALSE(fs::exists(Path("o.bmp")));
+    }
+    // Without a password file and without a terminal there is no password.
+    const std::vector<std::string> args = {"hide", "--cover", cover_,       "--file",
+                                           file,   "--out",   Path("o.bmp")};
+    const auto r = RunCli(args, "typed password\n");
+    EXPECT_EQ(r.ExitCode, 1) << Describe(args, r);
+    EXPECT_NE(r.Err.find("no password"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("o.bmp")));
+
+    const auto noFile = Hide(Path("absent.txt"), Path("o.bmp"));
+    EXPECT_EQ(noFile.ExitCode, 2);
+    EXPECT_NE(noFile.Err.find("absent.txt"), std::string::npos);
+    const auto noCover = Hide(file, Path("o.bmp"), {}, Path("absent.bmp"));
+    EXPECT_EQ(noCover.ExitCode, 2);
+    EXPECT_NE(noCover.Err.find("absent.bmp"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("o.bmp")));
+}
+
+}  // namespace
+}  // namespace lumvault

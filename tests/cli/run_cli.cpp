@@ -1,0 +1,115 @@
+#include "tests/cli/run_cli.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace lumvault::test {
+namespace {
+
+void Check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(errno));
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input) {
+    int in[2], out[2], err[2];
+    Check(
+        ::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0,
+        "pipe");
+    std::vector<std::string> words = {LUMVAULT_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    Check(pid >= 0, "fork");
+    if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+
+    // A child that exits without reading all of its input must not kill the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    CliResult result;
+    std::size_t fed = 0;
+    int writeFd = in[1];
+    if (input.empty()) {
+        ::close(writeFd);
+        writeFd = -1;
+    } else {
+        ::fcntl(writeFd, F_SETFL, O_NONBLOCK);
+    }
+    int readFds[2] = {out[0], err[0]};
+    std::string* sinks[2] = {&result.Out, &result.Err};
+    while (writeFd >= 0 || readFds[0] >= 0 || readFds[1] >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (readFds[i] >= 0) fds[n++] = {readFds[i], POLLIN, 0};
+        }
+        if (writeFd >= 0) fds[n++] = {writeFd, POLLOUT, 0};
+        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            Check(false, "poll");
+        }
+        for (int k = 0; k < n; ++k) {
+            if (fds[k].revents == 0) continue;
+            if (fds[k].fd == writeFd) {
+                const ssize_t put = ::write(writeFd, input.data() + fed, input.size() - fed);
+                if (put > 0) fed += static_cast<std::size_t>(put);
+                if (put < 0 && errno != EAGAIN && errno != EINTR) fed = input.size();
+                if (fed == input.size()) {
+                    ::close(writeFd);
+                    writeFd = -1;
+                }
+                continue;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[k].fd != readFds[i]) continue;
+                char buffer[65536];
+                const ssize_t got = ::read(readFds[i], buffer, sizeof buffer);
+                if (got > 0) {
+                    sinks[i]->append(buffer, static_cast<std::size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    ::close(readFds[i]);
+                    readFds[i] = -1;
+                }
+            }
+        }
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.ExitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.Signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+std::string Describe(const std::vector<std::string>& arguments, const CliResult& result) {
+    std::string text = "lumvault-cli";
+    for (const auto& a : arguments) text += " " + a;
+    text += "\n  exit " + std::to_string(result.ExitCode);
+    if (result.Signal != 0) text += " (signal " + std::to_string(result.Signal) + ")";
+    text += "\n  stderr: " + result.Err;
+    if (result.Out.size() < 2000) text += "\n  stdout: " + result.Out;
+    return text;
+}
+
+}  // namespace lumvault::test

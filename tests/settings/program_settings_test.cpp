@@ -1,0 +1,84 @@
+// Where the settings file lives: beside the executable when its folder is writable, otherwise in
+// the user's configuration folder.
+#include "settings/program_settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvGuard {
+  public:
+    EnvGuard(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvGuard() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SettingsFilePath, BesideAnExecutableInAWritableFolder) {
+    test::TempDir dir;
+    const std::string exe = (dir / "lumvault").string();
+    EXPECT_EQ(SettingsFilePath(exe), exe + ".seed");
+    // A bare name lives in the current folder.
+    if (::access(".", W_OK) == 0) {
+        EXPECT_EQ(SettingsFilePath("lumvault"), "lumvault.seed");
+    }
+}
+
+TEST(SettingsFilePath, FallsBackToTheXdgFolderAndCreatesIt) {
+    test::TempDir config;
+    const EnvGuard xdg("XDG_CONFIG_HOME", config.Path().string());
+    const std::string path = SettingsFilePath("/nonexistent-lumvault-folder/bin/lumvault");
+    EXPECT_EQ(path, (config / "lumvault" / "lumvault.seed").string());
+    EXPECT_TRUE(fs::is_directory(config / "lumvault"));
+    EXPECT_FALSE(fs::exists(path))
+        << "only the folder is made; the file comes with the first batch";
+}
+
+TEST(SettingsFilePath, ARelativeXdgFolderIsIgnoredForHomeConfig) {
+    test::TempDir home;
+    const EnvGuard xdg("XDG_CONFIG_HOME", std::string("relative/config"));
+    const EnvGuard homeVar("HOME", home.Path().string());
+    EXPECT_EQ(SettingsFilePath("/nonexistent-lumvault-folder/lumvault"),
+              (home / ".config" / "lumvault" / "lumvault.seed").string());
+    EXPECT_TRUE(fs::is_directory(home / ".config" / "lumvault"));
+}
+
+TEST(SettingsFilePath, WithoutXdgOrHomeTheTemporaryFolderIsUsed) {
+    test::TempDir tmp;
+    const EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
+    const EnvGuard home("HOME", std::nullopt);
+    const EnvGuard tmpdir("TMPDIR", tmp.Path().string());
+    EXPECT_EQ(SettingsFilePath("/nonexistent-lumvault-folder/lumvault"),
+              (tmp / "lumvault" / "lumvault.seed").string());
+}
+
+}  // namespace
+}  // namespace lumvault
