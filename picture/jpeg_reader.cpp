@@ -1,0 +1,166 @@
+#include "picture/jpeg_reader.h"
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "picture/picture_error.h"
+#include "picture/picture_limits.h"
+
+namespace lumvault {
+namespace {
+
+// A file with this many scans is hostile: each scan of a progressive file passes over the whole
+// coefficient buffer again. Real encoders write a dozen or so.
+constexpr int kMaxScans = 1000;
+
+// libjpeg reports errors by calling error_exit, which must not return; the default one calls
+// exit(). Ours keeps the text and jumps back to the setjmp in the phase that called libjpeg.
+// Only plain C data lives in the frames between setjmp and longjmp.
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void StopDecoding(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings about damaged entropy-coded data mean libjpeg would paint grey or repeat pixels to
+// fill the gap. A cover picture with invented pixels is refused rather than loaded quietly;
+// harmless warnings (an unknown JFIF revision, stray bytes between markers) are ignored, and
+// nothing is printed either way.
+void EmitMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    switch (info->err->msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            StopDecoding(info);
+        default:
+            break;
+    }
+}
+
+void LimitScans(j_common_ptr info) {
+    const auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->input_scan_number > kMaxScans) {
+        auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+        std::snprintf(errors->message, sizeof errors->message,
+                      "more than %d scans; the file is damaged", kMaxScans);
+        std::longjmp(errors->jump, 1);
+    }
+}
+
+struct Decoder {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    jpeg_progress_mgr progress{};
+};
+
+// Phase one: parse the markers and choose the output colour space. False on error.
+bool ReadHeader(Decoder& d, const unsigned char* bytes, unsigned long size) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_mem_src(&d.info, bytes, size);
+    jpeg_read_header(&d.info, TRUE);
+    switch (d.info.jpeg_color_space) {
+        case JCS_CMYK:
+        case JCS_YCCK:
+            d.info.out_color_space = JCS_CMYK;
+            break;
+        default:
+            d.info.out_color_space = JCS_RGB;
+            break;
+    }
+    return true;
+}
+
+// Inks to light. Files that carry an Adobe marker store the inks inverted (0 = full ink), as
+// nearly every CMYK JPEG does; the rest store them plainly.
+void CmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned lightK = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned light = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = static_cast<std::uint8_t>((light * lightK + 127) / 255);
+        }
+    }
+}
+
+// Phase two: decode every row into the picture. cmykRow has room for one CMYK row when the
+// output is CMYK. False on error.
+bool DecodeRows(Decoder& d, QImage& image, std::uint8_t* cmykRow) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_start_decompress(&d.info);
+    while (d.info.output_scanline < d.info.output_height) {
+        std::uint8_t* target = image.scanLine(static_cast<int>(d.info.output_scanline));
+        JSAMPROW row = cmykRow != nullptr ? cmykRow : target;
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) {
+            std::snprintf(d.errors.message, sizeof d.errors.message, "no more rows");
+            return false;
+        }
+        if (cmykRow != nullptr) {
+            CmykRowToRgb(cmykRow, target, d.info.output_width, d.info.saw_Adobe_marker);
+        }
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+class DecoderGuard final {
+  public:
+    explicit DecoderGuard(Decoder& d) : d_(d) {}
+    ~DecoderGuard() { jpeg_destroy_decompress(&d_.info); }
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+
+  private:
+    Decoder& d_;
+};
+
+[[noreturn]] void Fail(const QString& path, const char* message) {
+    throw PictureError(QStringLiteral("Cannot read JPEG picture '%1': %2")
+                           .arg(path, QString::fromLocal8Bit(message)));
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& data, const QString& path) {
+    Decoder d;
+    d.info.err = jpeg_std_error(&d.errors.base);
+    d.errors.base.error_exit = StopDecoding;
+    d.errors.base.emit_message = EmitMessage;
+    d.progress.progress_monitor = LimitScans;
+    if (setjmp(d.errors.jump)) Fail(path, d.errors.message);
+    jpeg_create_decompress(&d.info);
+    const DecoderGuard guard(d);
+    d.info.progress = &d.progress;
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    if (!ReadHeader(d, bytes, static_cast<unsigned long>(data.size()))) {
+        Fail(path, d.errors.message);
+    }
+    CheckPictureSize(d.info.image_width, d.info.image_height, path);
+
+    QImage image(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
+                 QImage::Format_RGB888);
+    if (image.isNull()) Fail(path, "not enough memory for the picture");
+    std::vector<std::uint8_t> cmykRow;
+    if (d.info.out_color_space == JCS_CMYK) cmykRow.resize(std::size_t{d.info.image_width} * 4);
+    if (!DecodeRows(d, image, cmykRow.empty() ? nullptr : cmykRow.data())) {
+        Fail(path, d.errors.message);
+    }
+    return image;
+}
+
+}  // namespace lumvault

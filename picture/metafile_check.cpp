@@ -1,0 +1,124 @@
+#include "picture/metafile_check.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "picture/picture_error.h"
+#include "picture/picture_limits.h"
+
+namespace lumvault {
+namespace {
+
+class Bytes final {
+  public:
+    explicit Bytes(const QByteArray& data)
+        : bytes_(reinterpret_cast<const std::uint8_t*>(data.constData())), size_(data.size()) {}
+    std::int64_t Size() const { return size_; }
+    std::uint16_t U16(std::int64_t at) const {
+        return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
+    }
+    std::uint32_t U32(std::int64_t at) const {
+        return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
+    }
+    std::int32_t I32(std::int64_t at) const { return static_cast<std::int32_t>(U32(at)); }
+
+  private:
+    const std::uint8_t* bytes_;
+    std::int64_t size_;
+};
+
+[[noreturn]] void Damaged(const char* kind, const QString& path, const QString& why) {
+    throw PictureError(
+        QStringLiteral("Cannot read %1 picture '%2': %3").arg(QLatin1String(kind), path, why));
+}
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::int64_t kPlaceableSize = 22;
+constexpr std::int64_t kWmfHeaderSize = 18;
+constexpr std::uint16_t kWmfEof = 0x0000;
+
+constexpr std::uint32_t kEmrHeader = 1;
+constexpr std::uint32_t kEmrEof = 14;
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::int64_t kEmfMinHeaderSize = 88;
+
+// 96 dots per inch, 2540 hundredths of a millimetre per inch.
+int FrameToPixels(std::int64_t hundredthsOfMm) {
+    return static_cast<int>(std::lround(static_cast<double>(hundredthsOfMm) * 96.0 / 2540.0));
+}
+
+}  // namespace
+
+void CheckWmfStructure(const QByteArray& data, const QString& path) {
+    const Bytes bytes(data);
+    if (bytes.Size() < kPlaceableSize + kWmfHeaderSize) {
+        Damaged("WMF", path, QStringLiteral("not a WMF file"));
+    }
+    // Only the placeable header says how large the picture is meant to be; libwmf's guess for
+    // files without one ignores the drawing's proportions.
+    if (bytes.U32(0) != kPlaceableKey) {
+        Damaged("WMF", path,
+                QStringLiteral("not a placeable WMF file (without that header a "
+                               "metafile has no size)"));
+    }
+    if (bytes.U16(14) == 0) Damaged("WMF", path, QStringLiteral("its size has no unit"));
+    std::int64_t at = kPlaceableSize;
+    const std::uint16_t type = bytes.U16(at);
+    const std::uint16_t headerWords = bytes.U16(at + 2);
+    const std::uint16_t version = bytes.U16(at + 4);
+    if ((type != 1 && type != 2) || headerWords != kWmfHeaderSize / 2 ||
+        (version != 0x0100 && version != 0x0300)) {
+        Damaged("WMF", path, QStringLiteral("not a WMF file"));
+    }
+    at += kWmfHeaderSize;
+    for (;;) {
+        if (at + 6 > bytes.Size()) Damaged("WMF", path, QStringLiteral("the file is truncated"));
+        const std::int64_t recordBytes = std::int64_t{bytes.U32(at)} * 2;
+        const std::uint16_t function = bytes.U16(at + 4);
+        if (recordBytes < 6) {
+            Damaged("WMF", path, QStringLiteral("a record at byte %1 is damaged").arg(at));
+        }
+        if (at + recordBytes > bytes.Size()) {
+            Damaged("WMF", path, QStringLiteral("the file is truncated"));
+        }
+        if (function == kWmfEof) return;
+        at += recordBytes;
+    }
+}
+
+QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
+    const Bytes bytes(data);
+    if (bytes.Size() < kEmfMinHeaderSize || bytes.U32(0) != kEmrHeader ||
+        bytes.U32(40) != kEmfSignature) {
+        Damaged("EMF", path, QStringLiteral("not an EMF file"));
+    }
+    std::int64_t at = 0;
+    for (;;) {
+        if (at + 8 > bytes.Size()) Damaged("EMF", path, QStringLiteral("the file is truncated"));
+        const std::uint32_t type = bytes.U32(at);
+        const std::int64_t recordBytes = bytes.U32(at + 4);
+        if (recordBytes < 8 || recordBytes % 4 != 0 ||
+            (at == 0 && recordBytes < kEmfMinHeaderSize)) {
+            Damaged("EMF", path, QStringLiteral("a record at byte %1 is damaged").arg(at));
+        }
+        if (at + recordBytes > bytes.Size()) {
+            Damaged("EMF", path, QStringLiteral("the file is truncated"));
+        }
+        if (type == kEmrEof) break;
+        at += recordBytes;
+    }
+
+    // Both rectangles are inclusive at both ends.
+    const std::int64_t frameWidth = std::int64_t{bytes.I32(32)} - bytes.I32(24) + 1;
+    const std::int64_t frameHeight = std::int64_t{bytes.I32(36)} - bytes.I32(28) + 1;
+    std::int64_t width = FrameToPixels(frameWidth);
+    std::int64_t height = FrameToPixels(frameHeight);
+    if (frameWidth <= 1 || frameHeight <= 1) {
+        width = std::int64_t{bytes.I32(16)} - bytes.I32(8) + 1;
+        height = std::int64_t{bytes.I32(20)} - bytes.I32(12) + 1;
+    }
+    CheckPictureSize(width, height, path);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace lumvault

@@ -1,0 +1,9 @@
+#include "picture/picture_error.h"
+
+#include <QString>
+
+namespace lumvault {
+
+PictureError::PictureError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+}  // namespace lumvault

@@ -1,0 +1,12 @@
+#pragma once
+// Whole picture files read into memory for the decoders that work on bytes.
+#include <QByteArray>
+#include <QString>
+
+namespace lumvault {
+
+// The file's bytes; PictureError naming the file when it cannot be opened or read, or when it
+// is larger than any picture the program accepts could be.
+QByteArray ReadPictureFile(const QString& path);
+
+}  // namespace lumvault

@@ -1,0 +1,28 @@
+#pragma once
+// The largest picture the program agrees to hold. A few bytes of header can claim any size, so
+// every reader checks the claimed size here before it reserves memory for the pixels.
+#include <cstdint>
+
+class QString;
+
+namespace lumvault {
+
+// 400 megapixels is 1.2 GB as a 24-bit working bitmap (1.6 GB more while libtiff decodes), and
+// keeps width x height well inside the signed 32-bit capacity count.
+inline constexpr std::int64_t kMaxPicturePixels = 400'000'000;
+inline constexpr std::int64_t kMaxPictureSide = 100'000;
+
+// A small file may claim a huge picture and then end: the memory for the pixels would be
+// taken before the decoder finds out. So beyond kPixelsAnyFileMayClaim, a picture may claim at
+// most kPixelsPerFileByte pixels for every byte of its file. No real compression comes near
+// that (deflate packs at most about 1000 bytes into one; a blank JPEG needs a bit or so for
+// every 8 x 8 block), short of huge blank pictures that make no sense as covers.
+inline constexpr std::int64_t kPixelsAnyFileMayClaim = 16'000'000;
+inline constexpr std::int64_t kPixelsPerFileByte = 4096;
+
+// Throws PictureError naming path unless 1 <= width, height <= kMaxPictureSide,
+// width x height <= kMaxPicturePixels, and width x height is no more than the size of the file
+// at path allows (see above; a path that names no file counts as an empty file).
+void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path);
+
+}  // namespace lumvault

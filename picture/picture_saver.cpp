@@ -1,0 +1,72 @@
+// The PNG writer, the choice of writer by extension and the compression names.
+#include "picture/picture_saver.h"
+
+#include <QImageWriter>
+
+#include "picture/lower_ext.h"
+#include "picture/picture_error.h"
+#include "picture/replacing_file.h"
+#include "picture/working_format.h"
+
+namespace lumvault {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<TiffCompression> TiffCompressionFromName(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        TiffCompression compression;
+    };
+    static constexpr Named kNames[] = {
+        {"lzw", TiffCompression::Lzw},
+        {"deflate", TiffCompression::Deflate},
+        {"adobe-deflate", TiffCompression::AdobeDeflate},
+        {"pixarlog", TiffCompression::PixarLog},
+    };
+    for (const Named& entry : kNames) {
+        if (EqualsIgnoringCase(name, entry.name)) return entry.compression;
+    }
+    return std::nullopt;
+}
+
+void SavePng(const QImage& image, const QString& path) {
+    const QImage rgb = ToWorkingFormat(image);
+    if (rgb.isNull()) {
+        throw PictureError(QStringLiteral("Cannot save '%1': there is no picture").arg(path));
+    }
+    ReplacingFile file(path);
+    QImageWriter writer(&file.Device(), "png");
+    if (!writer.write(rgb)) {
+        throw PictureError(
+            QStringLiteral("Failed to write '%1': %2").arg(path, writer.errorString()));
+    }
+    file.Commit();
+}
+
+void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression) {
+    const QString ext = LowerExt(path);
+    if (ext == QLatin1String(".bmp")) {
+        SaveBitmapAsBmp(image, path);
+    } else if (ext == QLatin1String(".tif") || ext == QLatin1String(".tiff")) {
+        WriteBitmapToTiff(image, path, compression);
+    } else if (ext == QLatin1String(".png")) {
+        SavePng(image, path);
+    } else {
+        throw PictureError(
+            QStringLiteral("Cannot save '%1': pictures are saved only as .bmp, .tif, .tiff or "
+                           ".png, whose lossless pixels keep hidden data intact")
+                .arg(path));
+    }
+}
+
+}  // namespace lumvault

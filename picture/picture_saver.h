@@ -1,0 +1,44 @@
+#pragma once
+// Writing the working picture in lossless formats only, so the hidden bits survive.
+//
+// Every writer goes through a temporary file in the target's folder that replaces the target
+// only once it is complete: a failed save leaves an existing file as it was and leaves no
+// temporary file behind.
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <string_view>
+
+namespace lumvault {
+
+// The index stored under the settings key "tiff". Other stored values (-1, 7, ...) reach
+// WriteBitmapToTiff as they are and write an uncompressed TIFF.
+enum class TiffCompression { Lzw = 0, Deflate = 1, AdobeDeflate = 2, PixarLog = 3 };
+
+// The command-line names lzw, deflate, adobe-deflate and pixarlog (any letter case).
+std::optional<TiffCompression> TiffCompressionFromName(std::string_view name);
+
+// A 24-bit uncompressed BMP (BITMAPINFOHEADER, rows from the bottom). Any picture is taken;
+// an alpha channel is dropped.
+void SaveBitmapAsBmp(const QImage& image, const QString& path);
+
+// Rows per strip: 262144 bytes of pixels divided by the 3 x width bytes of a row, rounded down,
+// at most height and at least 1. 640 x 480 gives 136 (strips of 136, 136, 136, 72 rows).
+int TiffRowsPerStrip(int width, int height);
+
+// An RGB TIFF with 8 bits a sample, contiguous, in strips of TiffRowsPerStrip rows:
+// Lzw is Compression 5 with Predictor 2; Deflate is 32946 and AdobeDeflate 8, both with ZIP
+// quality 9; PixarLog is 32909 with PixarLog quality 9; any other value sets no compression.
+// The picture must have 24 or 32 bits a pixel (a fourth byte is dropped). Errors throw
+// PictureError with one of the texts "WriteBitmapToTiff is designed for 24bit and 32bit bitmaps
+// only", "Unable to create file '<path>'" and "Failed to write '<path>'".
+void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression);
+
+// A PNG of 8-bit RGB samples (lossless). Any picture is taken; an alpha channel is dropped.
+void SavePng(const QImage& image, const QString& path);
+
+// Chooses the writer by the lower-case extension: .bmp, .tif or .tiff (with compression), .png.
+// Any other extension, lossy formats included, throws PictureError before anything is written.
+void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression);
+
+}  // namespace lumvault

@@ -1,0 +1,67 @@
+#include "picture/tiff_messages.h"
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+namespace lumvault {
+namespace {
+
+// The module (a libtiff function's name or the file name) is left out: it says nothing to a
+// user.
+QString Format(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    return QString::fromLocal8Bit(text);
+}
+
+// Returning 1 tells libtiff the message is handled, so its default handler stays silent.
+int OnError(TIFF*, void* self, const char*, const char* format, va_list args) {
+    static_cast<TiffMessages*>(self)->Add(true, Format(format, args));
+    return 1;
+}
+
+int OnWarning(TIFF*, void* self, const char*, const char* format, va_list args) {
+    static_cast<TiffMessages*>(self)->Add(false, Format(format, args));
+    return 1;
+}
+
+// Files carry many warnings (unknown private tags, for one); a few are enough to explain.
+constexpr qsizetype kMaxKeptText = 1000;
+
+void Append(QString& list, const QString& text) {
+    if (list.size() >= kMaxKeptText) return;
+    if (!list.isEmpty()) list += QStringLiteral("; ");
+    list += text;
+}
+
+}  // namespace
+
+TiffMessages::TiffMessages(const QString& path) : options_(TIFFOpenOptionsAlloc()), path_(path) {
+    if (options_ == nullptr) throw std::bad_alloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options_, OnError, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options_, OnWarning, this);
+}
+
+TiffMessages::~TiffMessages() {
+    TIFFOpenOptionsFree(options_);
+}
+
+void TiffMessages::Add(bool isError, const QString& text) {
+    QString plain = text;
+    plain.remove(path_ + QStringLiteral(": "));
+    Append(isError ? errors_ : warnings_, plain);
+}
+
+QString TiffMessages::Text() const {
+    return HasError() ? errors_ : warnings_;
+}
+
+QString TiffMessages::Detail() const {
+    const QString text = Text();
+    return text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
+}
+
+}  // namespace lumvault
