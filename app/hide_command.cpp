@@ -1,0 +1,85 @@
+// The Flash command: one file, encrypted, into the pixels of the working picture.
+#include <QFile>
+
+#include "app/command_settings.h"
+#include "app/main_window.h"
+#include "app/picture_view.h"
+#include "app/work_progress.h"
+#include "container/hidden_file.h"
+#include "crypto/cipher_manager.h"
+#include "crypto/errors.h"
+#include "picture/pixel_rows.h"
+
+namespace lumvault {
+namespace {
+
+std::int64_t FileSizeOf(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EFileError("Cannot open file \"" + fileName.toStdString() + "\". " +
+                         file.errorString().toStdString());
+    }
+    return file.size();
+}
+
+}  // namespace
+
+void Tfi::HideFile() {
+    // Every file is offered, with or without an extension.
+    openFileName_.clear();
+    const std::optional<QString> chosen = prompter_.OpenFile(
+        QString(), {FileFilter{QStringLiteral("*.*"), {QStringLiteral("*")}}}, openFileName_);
+    if (!chosen) return;
+    openFileName_ = *chosen;
+
+    const std::int64_t size = FileSizeOf(*chosen);
+    const CipherSettings cipher = ReadCipherSettings(settingsPath_);
+    const std::int64_t length = ContainerLength(size, cipher.Mode);
+    const std::int64_t capacity = state_.HideCapacity();
+    if (length > capacity) {
+        prompter_.Message(
+            MessageKind::Error, QStringLiteral("File is too big"),
+            QStringLiteral("There is not enough space in image data to write such file\r\n") +
+                QStringLiteral("File is %1, but i can write %2").arg(length).arg(capacity));
+        return;
+    }
+
+    const std::optional<QString> password = prompter_.Password(
+        QStringLiteral("Input password"), QStringLiteral("password: "), cipher.DefaultPassword);
+    if (!password) return;
+
+    ContainerSettings settings;
+    settings.CipherName = cipher.CipherName;
+    settings.Mode = cipher.Mode;
+    settings.Seed = state_.Seed;
+    settings.Magic = state_.MagicId;
+    {
+        const WaitCaption wait(flashb_);
+        WorkProgress progress(this);
+        progress.SetStage(QStringLiteral("Encrypting..."));
+        PreparedContainer prepared;
+        {
+            const ManagerProgress target(manager_, progress.Bytes());
+            // In memory: no encrypted copy of the file ever lands on disk.
+            prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
+                                        password->toStdString(), settings, manager_);
+        }
+        _Log(QStringLiteral("Flashing ") + QString::fromStdString(prepared.ShortName));
+        progress.SetStage(QStringLiteral("Writing pixels..."));
+        const std::int64_t written =
+            EmbedContainer(RowsOf(state_.WorkBitmap), prepared.Bytes.data(), prepared.Bytes.size(),
+                           state_.Seed, progress.Rows());
+        image_->SetPicture(state_.WorkBitmap);
+        _Log(QStringLiteral("Wrote: %1").arg(written));
+    }
+    prompter_.Message(MessageKind::Information, QStringLiteral("File now in image"),
+                      QStringLiteral("File has been written to image!"));
+    if (prompter_.YesNo(
+            QStringLiteral("Saving confirmation"),
+            QStringLiteral(
+                "File now is hidden to graphic data, do you want to save this image?"))) {
+        SavePicture();
+    }
+}
+
+}  // namespace lumvault

@@ -1,0 +1,97 @@
+#pragma once
+// The main window: six label buttons on the right, the picture view and the log. It owns the
+// program state; the commands live in their own files (hide_command.cpp, reveal_command.cpp,
+// load_save_commands.cpp, seed_info_commands.cpp).
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/program_state.h"
+#include "app/prompter.h"
+
+namespace lumvault {
+
+class LabelButton;
+class LogView;
+class PictureView;
+class TCipherManager;
+
+class Tfi final : public QWidget {
+    Q_OBJECT
+  public:
+    // settingsPath is the settings file; prompter answers every question the commands ask.
+    Tfi(std::string settingsPath, Prompter& prompter, TCipherManager& manager,
+        QWidget* parent = nullptr);
+
+    // Adds a date-and-time line and the message line to the log.
+    void _Log(const QString& message);
+
+    const ProgramState& State() const { return state_; }
+    // Opens a web address from the about box; the desktop's browser unless replaced.
+    void SetWebOpener(std::function<void(const QString&)> opener) { openWeb_ = std::move(opener); }
+
+  public slots:
+    void flashbClick();
+    void catchbClick();
+    void loadbClick();
+    void savebClick();
+    void sdTypeChange(int filterIndex);
+    void Label1Click();
+    void aboutclick();
+    // Load without the dialog, as for a picture dropped on the window.
+    void LoadDroppedFile(const QString& fileName);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void BuildControls();
+    void FormCreate();
+    void FormClose();
+    void UpdateEnabling();
+    // Runs one command to completion with every command blocked meanwhile; an exception ends
+    // the command and is shown in the error box.
+    void RunCommand(const std::function<void()>& command);
+
+    void HideFile();
+    void RevealFile();
+    void LoadPicture();
+    void LoadPictureFile(const QString& fileName);
+    void SavePicture();
+    void ShowSettings();
+    void ShowAbout();
+
+    std::string settingsPath_;
+    Prompter& prompter_;
+    TCipherManager& manager_;
+    std::function<void(const QString&)> openWeb_;
+    ProgramState state_;
+    // The open dialog starts with the name its last use left; Hide clears it.
+    QString openFileName_;
+
+    LabelButton* flashb_ = nullptr;
+    LabelButton* catchb_ = nullptr;
+    LabelButton* saveb_ = nullptr;
+    LabelButton* loadb_ = nullptr;
+    LabelButton* seedb_ = nullptr;
+    LabelButton* aboutb_ = nullptr;
+    PictureView* image_ = nullptr;
+    LogView* log_ = nullptr;
+};
+
+// Shows "Wait..." on a button for as long as it lives.
+class WaitCaption final {
+  public:
+    explicit WaitCaption(LabelButton* button);
+    ~WaitCaption();
+    WaitCaption(const WaitCaption&) = delete;
+    WaitCaption& operator=(const WaitCaption&) = delete;
+
+  private:
+    LabelButton* button_;
+    QString caption_;
+};
+
+}  // namespace lumvault

@@ -1,0 +1,35 @@
+#pragma once
+// The values every command shares, and the one rule that says which commands may start.
+#include <QImage>
+#include <cstdint>
+
+#include "container/bit_carrier.h"
+#include "settings/program_settings.h"
+
+namespace lumvault {
+
+struct ProgramState {
+    QImage WorkBitmap;  // null until the first load; 24 bits a pixel after every load
+    BitSeed Seed = DefaultBitSeed;
+    std::int32_t MagicId = SettingDefaults::Magic;
+    int SaveFilterIndex = 0;  // 1-based type-list entry last switched to in the save dialog
+    bool Busy = false;        // a command is running
+
+    // width x height - 24 of the working picture; 0 before the first load.
+    std::int64_t HideCapacity() const;
+};
+
+struct CommandEnabling {
+    bool Flash = false;
+    bool Catch = false;
+    bool Save = false;
+    bool Load = false;
+    bool Seed = false;
+    bool Info = false;
+};
+
+// Flash, Catch and Save need a picture; nothing starts while a command runs, so a command
+// never finds the working picture half changed by another.
+CommandEnabling DeriveEnabling(const ProgramState& state);
+
+}  // namespace lumvault

@@ -1,0 +1,170 @@
+#include "app/settings_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/app_defaults.h"
+#include "app/command_settings.h"
+#include "app/integer_text.h"
+#include "crypto/cipher_registry.h"
+#include "settings/cfg.h"
+#include "settings/program_settings.h"
+
+namespace lumvault {
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    if (bold) {
+        QFont face = label->font();
+        face.setBold(true);
+        label->setFont(face);
+    }
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+QComboBox* AddList(QWidget* parent, const char* name, const QStringList& entries,
+                   const QRect& place) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(false);
+    list->addItems(entries);
+    list->setGeometry(place);
+    return list;
+}
+
+}  // namespace
+
+TForm2::TForm2(Prompter& prompter, std::string settingsPath, BitSeed& seed, std::int32_t& magic,
+               QWidget* parent)
+    : QDialog(parent),
+      prompter_(prompter),
+      settingsPath_(std::move(settingsPath)),
+      seed_(seed),
+      magic_(magic) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Choose bit seed"));
+    setFixedSize(308, 260);
+    QFont face(QStringLiteral("Tahoma"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPixelSize(11);
+    setFont(face);
+    BuildControls();
+    FormCreate();
+}
+
+void TForm2::BuildControls() {
+    // Rows of the seed edits, 23 pixels apart so that the 21-pixel edits do not overlap.
+    constexpr int kRows[4] = {8, 31, 54, 77};
+    for (int n = 0; n < 8; ++n) {
+        const int column = n < 4 ? 24 : 177;
+        const int y = kRows[n % 4];
+        AddLabel(this, QString::number(n), column - 14, y + 3, true);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(n + 1));
+        edit->setGeometry(column, y, 121, 21);
+        edits_[static_cast<std::size_t>(n)] = edit;
+    }
+
+    AddLabel(this, QStringLiteral("Magic ID"), 8, 105);
+    magicEdit_ = new QLineEdit(this);
+    magicEdit_->setObjectName(QStringLiteral("magic"));
+    magicEdit_->setGeometry(66, 102, 233, 21);
+
+    AddLabel(this, QStringLiteral("Cipher for data encryption:"), 8, 135);
+    cipherList_ = AddList(this, "CBCipher", {}, QRect(8, 152, 289, 21));
+    cipherList_->setMaxVisibleItems(16);
+
+    AddLabel(this, QStringLiteral("Cipher mode:"), 8, 183);
+    modeList_ = AddList(this, "CBCipherMode",
+                        {QStringLiteral("cmCTS"), QStringLiteral("cmCBC"), QStringLiteral("cmCFB"),
+                         QStringLiteral("cmOFB"), QStringLiteral("cmECB")},
+                        QRect(8, 200, 137, 21));
+
+    AddLabel(this, QStringLiteral("Tiff compression:"), 151, 183);
+    compressionList_ = AddList(this, "CBCompression",
+                               {QStringLiteral("LZW"), QStringLiteral("DEFLATE"),
+                                QStringLiteral("ADOBE DEFLATE"), QStringLiteral("PIXAR")},
+                               QRect(151, 200, 149, 21));
+
+    saveButton_ = new QPushButton(QStringLiteral("Save"), this);
+    saveButton_->setObjectName(QStringLiteral("Button1"));
+    QFont bold = saveButton_->font();
+    bold.setBold(true);
+    saveButton_->setFont(bold);
+    saveButton_->setGeometry(8, 227, 292, 25);
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::FormCreate() {
+    CipherNameList names;
+    ListCipherNames(names);
+    for (const auto& [name, cipherClass] : names)
+        cipherList_->addItem(QString::fromStdString(name));
+
+    TCFG cfg(settingsPath_);
+    const QString algo =
+        QString::fromStdString(cfg.GetStr(SettingKeys::Algo, SettingDefaults::Algo));
+    const int mode = cfg.GetInt(SettingKeys::Mode, SettingDefaults::Mode);
+    const int tiff = cfg.GetInt(SettingKeys::Tiff, SettingDefaults::Tiff);
+    cfg.Commit();
+
+    int cipherIndex = -1;
+    for (int i = 0; i < cipherList_->count(); ++i) {
+        if (cipherList_->itemText(i).compare(algo, Qt::CaseInsensitive) == 0) {
+            cipherIndex = i;
+            break;
+        }
+    }
+    cipherList_->setCurrentIndex(cipherIndex);
+    // The commands take an unknown mode as cmCTS, so the list shows what they will use.
+    modeList_->setCurrentIndex(static_cast<int>(ModeFromIndex(mode)));
+    compressionList_->setCurrentIndex(tiff >= 0 && tiff < compressionList_->count() ? tiff : -1);
+
+    magicEdit_->setText(QString::number(magic_));
+    for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed_[n]));
+}
+
+void TForm2::Button1Click() {
+    BitSeed seed{};
+    for (std::size_t n = 0; n < 8; ++n) {
+        // Any integer is cut to its low 8 bits (256 is 0, -1 is 255); other text is 0.
+        seed[n] = static_cast<std::uint8_t>(ParseInt32(edits_[n]->text()).value_or(0) & 0xFF);
+    }
+    // A seed that repeats an entry drops bits of every hidden byte, so it is refused here
+    // rather than found out when a revealed file comes back damaged.
+    if (!IsPermutation(seed)) {
+        prompter_.Message(MessageKind::Error, windowTitle(),
+                          QStringLiteral("The bit seed must hold each of the numbers 0 to 7 "
+                                         "exactly once.\r\nPlease correct the eight entries."));
+        return;
+    }
+    seed_ = seed;
+    magic_ = ParseInt32(magicEdit_->text()).value_or(0);
+    accept();
+    try {
+        SaveSettingsFile();
+    } catch (const std::exception& error) {
+        prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
+                          QString::fromStdString(error.what()));
+    }
+}
+
+void TForm2::SaveSettingsFile() {
+    TCFG cfg(settingsPath_);
+    cfg.PutStr(SettingKeys::Algo, cipherList_->currentIndex() < 0
+                                      ? std::string()
+                                      : cipherList_->currentText().toStdString());
+    cfg.PutInt(SettingKeys::Mode, modeList_->currentIndex());
+    cfg.PutInt(SettingKeys::Tiff, compressionList_->currentIndex());
+    cfg.PutInt64(SettingKeys::Seed, PackBitSeed(seed_));
+    cfg.PutInt(SettingKeys::Magic, magic_);
+    cfg.Commit();
+}
+
+}  // namespace lumvault

@@ -1,0 +1,9 @@
+#pragma once
+#include <QImage>
+
+namespace lumvault {
+
+// The 450 x 340 picture the view shows before the first load: the product name in red on black.
+QImage MakeStartPicture();
+
+}  // namespace lumvault

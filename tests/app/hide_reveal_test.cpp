@@ -1,0 +1,458 @@
+// Whole hide and reveal flows through the window, with the prompts answered by the test.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/picture_view.h"
+#include "app_fixture.h"
+#include "container/hidden_file.h"
+#include "crypto/cipher_registry.h"
+#include "picture/pixel_rows.h"
+
+namespace lumvault::testing {
+namespace {
+
+const QString kPassword = QStringLiteral("pass phrase");
+
+class HideRevealTest : public AppTest {
+  protected:
+    // Loads a noise cover of the given size.
+    void LoadCover(int width, int height) {
+        Load(WriteBmp(QStringLiteral("source.bmp"), NoisePicture(width, height)));
+    }
+
+    // Hides file with the given password and answers No to saving.
+    void Hide(const QString& file, const QString& password = kPassword) {
+        prompter_.OpenAnswers.push_back(file);
+        prompter_.PasswordAnswers.push_back(password);
+        prompter_.YesNoAnswers.push_back(false);
+        window_->flashbClick();
+    }
+
+    // Reveals into target with the given password.
+    void Reveal(const QString& target, const QString& password = kPassword) {
+        prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
+        prompter_.PasswordAnswers.push_back(password);
+        window_->catchbClick();
+    }
+
+    std::vector<Prompt> Messages() const { return prompter_.Of(QStringLiteral("message")); }
+};
+
+// ---- whole flows, once per way of saving -------------------------------------------------------
+
+struct SaveCase {
+    const char* Label;
+    int SwitchTypeTo;   // 0: the type list is left alone
+    const char* Typed;  // the name typed into the save dialog
+    const char* Saved;  // the name written
+    const char* Tiff;   // the settings key "tiff"
+    bool LogsSave;
+};
+
+void PrintTo(const SaveCase& save, std::ostream* out) {
+    *out << save.Label;
+}
+
+class SaveFlowTest : public HideRevealTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
+    const SaveCase& save = GetParam();
+    PutSetting("tiff", save.Tiff);
+    LoadCover(120, 90);
+    const QByteArray secret = NoiseBytes(5000);
+    const QString file = WriteFile(QStringLiteral("notes.txt"), secret);
+    const QString typed = PathOf(QString::fromLatin1(save.Typed));
+    const QString saved = PathOf(QString::fromLatin1(save.Saved));
+
+    prompter_.OpenAnswers.push_back(file);
+    prompter_.PasswordAnswers.push_back(kPassword);
+    prompter_.YesNoAnswers.push_back(true);
+    prompter_.SaveAnswers.push_back(SaveAnswer{typed, save.SwitchTypeTo});
+    window_->flashbClick();
+    ASSERT_TRUE(prompter_.Spent());
+
+    const auto passwords = prompter_.Of(QStringLiteral("password"));
+    ASSERT_EQ(passwords.size(), 1u);
+    EXPECT_EQ(passwords[0].Caption, QStringLiteral("Input password"));
+    EXPECT_EQ(passwords[0].Text, QStringLiteral("password: "));
+    EXPECT_EQ(passwords[0].Preset, QStringLiteral("1234567890"));
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Caption, QStringLiteral("File now in image"));
+    EXPECT_EQ(messages[0].Text, QStringLiteral("File has been written to image!"));
+    EXPECT_EQ(messages[0].Message, MessageKind::Information);
+    const auto questions = prompter_.Of(QStringLiteral("yesno"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].Caption, QStringLiteral("Saving confirmation"));
+    EXPECT_EQ(
+        questions[0].Text,
+        QStringLiteral("File now is hidden to graphic data, do you want to save this image?"));
+    const auto saves = prompter_.Of(QStringLiteral("save"));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].Caption, QStringLiteral("Choose name for picture"));
+    EXPECT_EQ(saves[0].Text, QString());
+    ASSERT_EQ(saves[0].Filters.size(), 3);
+    EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*.bmp"));
+    EXPECT_EQ(saves[0].Filters[1].Shown, QStringLiteral("*.tiff"));
+    EXPECT_EQ(saves[0].Filters[2].Shown, QStringLiteral("*.tif"));
+
+    QStringList expectedLog = {QStringLiteral("Flashing notes.txt"), QStringLiteral("Wrote: 5024")};
+    if (save.LogsSave) expectedLog << QStringLiteral("Saved to ") + saved;
+    EXPECT_EQ(LogMessages().mid(2), expectedLog);
+    ASSERT_TRUE(QFile::exists(saved)) << save.Saved;
+    if (typed != saved) {
+        EXPECT_FALSE(QFile::exists(typed));
+    }
+
+    // A fresh window, so nothing but the saved file carries the secret.
+    window_ = MakeWindow();
+    Load(saved);
+    const QString restored = PathOf(QStringLiteral("restored_notes.txt"));
+    Reveal(restored);
+    EXPECT_EQ(ReadFile(restored), secret);
+    EXPECT_EQ(LogMessages().mid(2),
+              QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
+                           QStringLiteral("Decoded and verified.")}));
+    const auto revealSaves = prompter_.Of(QStringLiteral("save"));
+    ASSERT_EQ(revealSaves.size(), 2u);
+    EXPECT_EQ(revealSaves[1].Caption, QStringLiteral("Choose name for restored file"));
+    EXPECT_EQ(revealSaves[1].Text, QStringLiteral("restored_notes.txt"));
+    ASSERT_EQ(revealSaves[1].Filters.size(), 1);
+    EXPECT_EQ(revealSaves[1].Filters[0].Shown, QStringLiteral("*.txt"));
+    EXPECT_EQ(revealSaves[1].Filters[0].Patterns, QStringList{QStringLiteral("*.txt")});
+    const auto last = Messages().back();
+    EXPECT_EQ(last.Caption, QStringLiteral("File was cached"));
+    EXPECT_EQ(last.Text, QStringLiteral("Hidden file has been cached!"));
+    EXPECT_EQ(last.Message, MessageKind::Information);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOfSaving, SaveFlowTest,
+    ::testing::Values(
+        // Typing .tiff while the list was never switched still writes a BMP.
+        SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0", true},
+        SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0", true},
+        SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0", false},
+        SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1", false},
+        // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
+        SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2", false},
+        SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3", false},
+        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7", false}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(HideRevealTest, SaveDialogStartsOnTheTypeLastSwitchedTo) {
+    LoadCover(16, 16);
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("a")), 3});
+    window_->savebClick();
+    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 0});
+    window_->savebClick();
+    const auto saves = prompter_.Of(QStringLiteral("save"));
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].FilterIndex, 1);
+    EXPECT_EQ(saves[1].FilterIndex, 3);
+    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("a.tif"))));
+    EXPECT_EQ(window_->State().SaveFilterIndex, 3);
+}
+
+TEST_F(HideRevealTest, CancelledSaveWritesNothing) {
+    LoadCover(16, 16);
+    const QStringList log = LogLines();
+    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 2});
+    window_->savebClick();
+    EXPECT_EQ(LogLines(), log);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);  // cover and settings
+}
+
+// ---- Hide --------------------------------------------------------------------------------------
+
+TEST_F(HideRevealTest, TooBigFileIsRefusedBeforeThePassword) {
+    LoadCover(100, 100);
+    const QImage before = window_->State().WorkBitmap;
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), NoiseBytes(9960)));
+    window_->flashbClick();
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Caption, QStringLiteral("File is too big"));
+    EXPECT_EQ(messages[0].Text,
+              QStringLiteral("There is not enough space in image data to write such file\r\n"
+                             "File is 9984, but i can write 9976"));
+    EXPECT_EQ(messages[0].Message, MessageKind::Error);
+    EXPECT_TRUE(prompter_.Of(QStringLiteral("password")).empty());
+    EXPECT_EQ(window_->State().WorkBitmap, before);
+}
+
+TEST_F(HideRevealTest, FileThatJustFitsFillsThePicture) {
+    LoadCover(100, 100);
+    Hide(WriteFile(QStringLiteral("fits.bin"), NoiseBytes(9952)));
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 9976"));
+}
+
+TEST_F(HideRevealTest, FileDialogOffersEveryFile) {
+    LoadCover(16, 16);
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+    const auto opens = prompter_.Of(QStringLiteral("open"));
+    ASSERT_EQ(opens.size(), 2u);
+    ASSERT_EQ(opens[1].Filters.size(), 1);
+    EXPECT_EQ(opens[1].Filters[0].Shown, QStringLiteral("*.*"));
+    EXPECT_EQ(opens[1].Filters[0].Patterns, QStringList{QStringLiteral("*")});
+    EXPECT_EQ(opens[1].Text, QString()) << "the file name is cleared";
+}
+
+TEST_F(HideRevealTest, CancelAtEachHidePromptChangesNothing) {
+    LoadCover(64, 64);
+    const QImage before = window_->State().WorkBitmap.copy();
+    const QStringList log = LogLines();
+    const QString file = WriteFile(QStringLiteral("a.txt"), "secret");
+
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+    prompter_.OpenAnswers.push_back(file);
+    prompter_.PasswordAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_EQ(window_->State().WorkBitmap, before);
+    EXPECT_EQ(LogLines(), log);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Button("flashb")->text(), QStringLiteral("Flash"));
+}
+
+TEST_F(HideRevealTest, PasswordBoxStartsWithTheSettingsPassword) {
+    PutSetting("password", "5555555555");
+    LoadCover(64, 64);
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("a.txt"), "x"));
+    prompter_.PasswordAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+    EXPECT_EQ(prompter_.Of(QStringLiteral("password")).at(0).Preset, QStringLiteral("5555555555"));
+}
+
+TEST_F(HideRevealTest, UnreadableFileIsReportedAndChangesNothing) {
+    LoadCover(64, 64);
+    const QImage before = window_->State().WorkBitmap.copy();
+    prompter_.OpenAnswers.push_back(PathOf(QStringLiteral("vanished.txt")));
+    window_->flashbClick();
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Message, MessageKind::Error);
+    EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
+    EXPECT_TRUE(messages[0].Text.contains(QStringLiteral("vanished.txt")));
+    EXPECT_EQ(window_->State().WorkBitmap, before);
+    EXPECT_TRUE(Button("flashb")->isEnabled());
+}
+
+TEST_F(HideRevealTest, LongNameIsStoredAsItsShortAlias) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("quarterly report.docx"), "abc"));
+    EXPECT_EQ(LogMessages().value(2), QStringLiteral("Flashing QUARTE~1.DOC"));
+    Reveal(PathOf(QStringLiteral("back.docx")));
+    const auto saves = prompter_.Of(QStringLiteral("save"));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].Text, QStringLiteral("restored_QUARTE~1.DOC"));
+    EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*.DOC"));
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("back.docx"))), QByteArray("abc"));
+}
+
+TEST_F(HideRevealTest, ViewShowsTheChangedPicture) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("a.bin"), NoiseBytes(1000)));
+    EXPECT_EQ(window_->findChild<PictureView*>(QStringLiteral("Image"))->Picture(),
+              window_->State().WorkBitmap);
+}
+
+// ---- Reveal ------------------------------------------------------------------------------------
+
+TEST_F(HideRevealTest, PictureWithoutContainerSaysSo) {
+    LoadCover(64, 64);
+    window_->catchbClick();
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Message, MessageKind::Plain);
+    EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
+    EXPECT_EQ(messages[0].Text, QStringLiteral("No hidden data found!"));
+    EXPECT_TRUE(prompter_.Of(QStringLiteral("save")).empty());
+    EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch"));
+}
+
+TEST_F(HideRevealTest, NoSaveLeavesTheFileInMemoryForReveal) {
+    LoadCover(80, 60);
+    const QByteArray secret = NoiseBytes(3000, 9);
+    Hide(WriteFile(QStringLiteral("data.bin"), secret));
+    const QString target = PathOf(QStringLiteral("out.bin"));
+    Reveal(target);
+    EXPECT_EQ(ReadFile(target), secret);
+}
+
+TEST_F(HideRevealTest, CancelAtEachRevealPromptWritesNothing) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("a.txt"), "secret"));
+    const QStringList log = LogLines();
+    const QString target = PathOf(QStringLiteral("restored.txt"));
+
+    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 0});
+    window_->catchbClick();
+    EXPECT_EQ(prompter_.Of(QStringLiteral("password")).size(), 1u) << "no password after Cancel";
+
+    prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
+    prompter_.PasswordAnswers.push_back(std::nullopt);
+    window_->catchbClick();
+
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(LogLines(), log);
+    EXPECT_EQ(Messages().size(), 1u);  // only the hide's own
+    EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch"));
+}
+
+TEST_F(HideRevealTest, WrongPasswordIsReportedAndLeavesNoFile) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("a.txt"), "secret text"));
+    const QString target = PathOf(QStringLiteral("restored.txt"));
+    Reveal(target, QStringLiteral("not the password"));
+    EXPECT_FALSE(QFile::exists(target));
+    const auto last = Messages().back();
+    EXPECT_EQ(last.Message, MessageKind::Error);
+    EXPECT_TRUE(last.Text.contains(QStringLiteral("password")));
+    EXPECT_FALSE(LogMessages().contains(QStringLiteral("File cached!")));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        << "cover, settings, hidden file; no temporary file";
+}
+
+TEST_F(HideRevealTest, WrongCipherOrModeIsReportedToo) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("a.txt"), "secret text"));
+    CipherNameList names;
+    ListCipherNames(names);
+    ASSERT_GE(names.size(), 2u);
+    PutSetting("algo", names[1].first);
+    Reveal(PathOf(QStringLiteral("r1.txt")));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("r1.txt"))));
+    PutSetting("algo", "Gost");
+    PutSetting("mode", "1");
+    Reveal(PathOf(QStringLiteral("r2.txt")));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("r2.txt"))));
+    EXPECT_EQ(Messages().back().Message, MessageKind::Error);
+}
+
+TEST_F(HideRevealTest, ContainerWithoutCheckMaybeDecodes) {
+    LoadCover(64, 64);
+    const QByteArray secret = NoiseBytes(700, 4);
+    const QString file = WriteFile(QStringLiteral("old.bin"), secret);
+    // A container as a writer without the check stores it: bytes 17..19 zero.
+    ContainerSettings settings;
+    PreparedContainer prepared =
+        PrepareContainer(file.toStdString(), kPassword.toStdString(), settings, manager_);
+    prepared.Bytes[17] = prepared.Bytes[18] = prepared.Bytes[19] = 0;
+    QImage picture = window_->State().WorkBitmap;
+    EmbedContainer(RowsOf(picture), prepared.Bytes.data(), prepared.Bytes.size(), settings.Seed);
+    window_ = MakeWindow();
+    Load(WriteBmp(QStringLiteral("old.bmp"), picture));
+
+    const QString target = PathOf(QStringLiteral("old_back.bin"));
+    Reveal(target);
+    EXPECT_EQ(ReadFile(target), secret);
+    EXPECT_EQ(LogMessages().mid(2),
+              QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
+                           QStringLiteral("Maybe decoded...")}));
+}
+
+TEST_F(HideRevealTest, EmptyFileComesBackEmpty) {
+    LoadCover(32, 32);
+    Hide(WriteFile(QStringLiteral("empty.txt"), QByteArray()));
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 24"));
+    const QString target = PathOf(QStringLiteral("empty_back.txt"));
+    Reveal(target);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+}
+
+TEST_F(HideRevealTest, NameWithoutExtensionListsEveryFile) {
+    LoadCover(32, 32);
+    Hide(WriteFile(QStringLiteral("README"), "read me"));
+    Reveal(PathOf(QStringLiteral("back")));
+    const auto saves = prompter_.Of(QStringLiteral("save"));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].Text, QStringLiteral("restored_README"));
+    EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*"));
+    EXPECT_EQ(saves[0].Filters[0].Patterns, QStringList{QStringLiteral("*")});
+}
+
+TEST_F(HideRevealTest, EcbModeCarriesWholeBlocksAndRestoresTheFile) {
+    PutSetting("mode", "4");
+    LoadCover(80, 80);
+    const QByteArray secret = NoiseBytes(3001, 5);
+    Hide(WriteFile(QStringLiteral("odd.bin"), secret));
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 4120"));
+    const QString target = PathOf(QStringLiteral("odd_back.bin"));
+    Reveal(target);
+    EXPECT_EQ(ReadFile(target), secret);
+}
+
+TEST_F(HideRevealTest, ModeOutsideTheListIsTakenAsCts) {
+    PutSetting("mode", "9");
+    LoadCover(64, 64);
+    const QByteArray secret("nine is not a mode");
+    Hide(WriteFile(QStringLiteral("m.txt"), secret));
+    PutSetting("mode", "0");
+    const QString target = PathOf(QStringLiteral("m_back.txt"));
+    Reveal(target);
+    EXPECT_EQ(ReadFile(target), secret);
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Decoded and verified."));
+}
+
+TEST_F(HideRevealTest, EveryOfferedCipherRoundTrips) {
+    LoadCover(80, 80);
+    CipherNameList names;
+    ListCipherNames(names);
+    const QByteArray secret = NoiseBytes(777, 11);
+    const QString file = WriteFile(QStringLiteral("c.bin"), secret);
+    // Every cipher in the default mode and in cmECB, whose carried length differs; the other
+    // modes once.
+    std::vector<std::pair<std::string, const char*>> runs;
+    for (const auto& [name, cipherClass] : names) {
+        runs.emplace_back(name, "0");
+        runs.emplace_back(name, "4");
+    }
+    for (const char* mode : {"1", "2", "3"}) runs.emplace_back("Gost", mode);
+    for (const auto& [name, mode] : runs) {
+        PutSetting("algo", name);
+        PutSetting("mode", mode);
+        Hide(file);
+        const QString target = PathOf(QStringLiteral("c_back.bin"));
+        Reveal(target);
+        EXPECT_EQ(ReadFile(target), secret) << name << " mode " << mode;
+        EXPECT_EQ(LogMessages().back(), QStringLiteral("Decoded and verified.")) << name;
+        QFile::remove(target);
+    }
+}
+
+TEST_F(HideRevealTest, ChangedMagicFindsNothing) {
+    LoadCover(64, 64);
+    const QString saved = PathOf(QStringLiteral("hidden.bmp"));
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("a.txt"), "abc"));
+    prompter_.PasswordAnswers.push_back(kPassword);
+    prompter_.YesNoAnswers.push_back(true);
+    prompter_.SaveAnswers.push_back(SaveAnswer{saved, 0});
+    window_->flashbClick();
+    ASSERT_TRUE(window_->close());
+    PutSetting("magic", "12345");
+    window_ = MakeWindow();
+    Load(saved);
+    window_->catchbClick();
+    EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden data found!"));
+    EXPECT_TRUE(prompter_.Spent());
+}
+
+TEST_F(HideRevealTest, RestoreIntoAMissingFolderIsReported) {
+    LoadCover(64, 64);
+    Hide(WriteFile(QStringLiteral("a.txt"), "abc"));
+    const QString target = PathOf(QStringLiteral("no/such/folder/a.txt"));
+    Reveal(target);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(Messages().back().Message, MessageKind::Error);
+    EXPECT_FALSE(LogMessages().contains(QStringLiteral("File cached!")));
+}
+
+}  // namespace
+}  // namespace lumvault::testing

@@ -1,0 +1,298 @@
+// The main window: its default state, loading, logging, enabling, settings at start and end,
+// drops.
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/log_view.h"
+#include "app/picture_view.h"
+#include "app_fixture.h"
+#include "container/bit_carrier.h"
+
+namespace lumvault::testing {
+namespace {
+
+using MainWindowTest = AppTest;
+
+struct ButtonCase {
+    const char* Name;
+    const char* Caption;
+    QRect Place;
+    bool EnabledAtStart;
+};
+
+const ButtonCase kButtons[] = {
+    {"flashb", "Flash", QRect(480, 8, 46, 24), false},
+    {"catchb", "Catch", QRect(480, 40, 48, 24), false},
+    {"saveb", "Save", QRect(480, 72, 42, 24), false},
+    {"loadb", "Load", QRect(480, 104, 42, 24), true},
+    {"Label1", "Seed", QRect(480, 134, 45, 24), true},
+    {"aboutb", "Info", QRect(480, 164, 30, 24), true},
+};
+
+TEST_F(MainWindowTest, StartsAsTheEmptyBlackWindow) {
+    EXPECT_EQ(window_->size(), QSize(538, 479));
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Lumvault"));
+    EXPECT_FALSE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window_->palette().color(QPalette::Window), QColor(Qt::black));
+    for (const ButtonCase& expected : kButtons) {
+        LabelButton* button = Button(expected.Name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromLatin1(expected.Caption)) << expected.Name;
+        // The width may grow to fit a wider substitute font, never shrink.
+        EXPECT_EQ(button->pos(), expected.Place.topLeft()) << expected.Name;
+        EXPECT_EQ(button->height(), expected.Place.height()) << expected.Name;
+        EXPECT_GE(button->width(), expected.Place.width()) << expected.Name;
+        EXPECT_LE(button->geometry().right(), window_->width()) << expected.Name;
+        EXPECT_EQ(button->isEnabled(), expected.EnabledAtStart) << expected.Name;
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::WindowText),
+                  QColor(Qt::white));
+    }
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_TRUE(window_->State().WorkBitmap.isNull());
+}
+
+TEST_F(MainWindowTest, ViewShowsTheStartPictureCentred) {
+    auto* view = window_->findChild<PictureView*>(QStringLiteral("Image"));
+    ASSERT_NE(view, nullptr);
+    const QImage& start = view->Picture();
+    ASSERT_EQ(start.size(), QSize(450, 340));
+    EXPECT_EQ(start.pixelColor(0, 0), QColor(Qt::black));
+    int red = 0;
+    for (int y = 0; y < start.height(); ++y) {
+        for (int x = 0; x < start.width(); ++x) {
+            const QColor colour = start.pixelColor(x, y);
+            if (colour.red() > 128 && colour.green() < 64 && colour.blue() < 64) ++red;
+        }
+    }
+    EXPECT_GT(red, 500) << "the product name in red lettering";
+    // Scaled to the panel with its aspect ratio kept, centred.
+    const QRect target = view->TargetRect();
+    EXPECT_NEAR(double(target.width()) / target.height(), 450.0 / 340.0, 0.01);
+    EXPECT_TRUE(target.width() == view->width() || target.height() == view->height());
+    EXPECT_NEAR(target.center().x(), view->rect().center().x(), 1);
+    EXPECT_NEAR(target.center().y(), view->rect().center().y(), 1);
+}
+
+TEST_F(MainWindowTest, LogAndPanelsStandWhereTheyBelong) {
+    auto* log = window_->findChild<LogView*>(QStringLiteral("Log"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isReadOnly());
+    EXPECT_EQ(log->geometry(), QRect(8, 8, 433, 89));
+    EXPECT_EQ(log->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(log->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(window_->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(),
+              QRect(8, 368, 457, 105));
+    EXPECT_EQ(window_->findChild<QWidget*>(QStringLiteral("Panel2"))->geometry(),
+              QRect(8, 8, 457, 353));
+}
+
+TEST_F(MainWindowTest, EveryLogEntryIsADateLineAndAMessageLine) {
+    window_->_Log(QStringLiteral("first"));
+    window_->_Log(QStringLiteral("second"));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("first"));
+    EXPECT_EQ(lines[3], QStringLiteral("second"));
+    for (const int at : {0, 2}) {
+        EXPECT_TRUE(lines[at].contains(QStringLiteral(" / "))) << lines[at].toStdString();
+        EXPECT_EQ(lines[at].section(QStringLiteral(" / "), 0, 0),
+                  DateTimeLine(QDateTime::currentDateTime()).section(QStringLiteral(" / "), 0, 0));
+    }
+}
+
+TEST_F(MainWindowTest, HoverTurnsAButtonYellowAndBackWhite) {
+    LabelButton* load = Button("loadb");
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(load, &enter);
+    EXPECT_EQ(load->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::yellow));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(load, &leave);
+    EXPECT_EQ(load->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(MainWindowTest, ClickOnALabelRunsItsCommand) {
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    LabelButton* load = Button("loadb");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(load, &press);
+    QCoreApplication::sendEvent(load, &release);
+    EXPECT_EQ(prompter_.Of(QStringLiteral("open")).size(), 1u);
+}
+
+TEST_F(MainWindowTest, LoadDialogListsEveryLoadableKind) {
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->loadbClick();
+    const auto opens = prompter_.Of(QStringLiteral("open"));
+    ASSERT_EQ(opens.size(), 1u);
+    ASSERT_EQ(opens[0].Filters.size(), 1);
+    const QStringList expected = {"*.bmp",  "*.jpg", "*.jpeg", "*.tif",
+                                  "*.tiff", "*.png", "*.wmf",  "*.emf"};
+    EXPECT_EQ(opens[0].Filters[0].Patterns, expected);
+    EXPECT_EQ(opens[0].Filters[0].Shown, expected.join(u';'));
+}
+
+TEST_F(MainWindowTest, CancellingTheFirstLoadKeepsTheCommandsDisabled) {
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->loadbClick();
+    EXPECT_FALSE(Button("flashb")->isEnabled());
+    EXPECT_FALSE(Button("catchb")->isEnabled());
+    EXPECT_FALSE(Button("saveb")->isEnabled());
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(MainWindowTest, LoadShowsThePictureLogsItAndEnablesEverything) {
+    const QString path = WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(640, 480));
+    Load(path);
+    EXPECT_EQ(LogMessages(),
+              QStringList({QStringLiteral("Loaded from ") + path,
+                           QStringLiteral("Max hidden data size = 307176 (299.98 KB, 0.29 MB)")}));
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(640, 480));
+    EXPECT_EQ(window_->State().WorkBitmap.format(), QImage::Format_RGB888);
+    EXPECT_EQ(window_->State().HideCapacity(), 307176);
+    EXPECT_EQ(window_->findChild<PictureView*>(QStringLiteral("Image"))->Picture(),
+              window_->State().WorkBitmap);
+    for (const ButtonCase& button : kButtons) EXPECT_TRUE(Button(button.Name)->isEnabled());
+    // A later load that is cancelled leaves everything enabled.
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->loadbClick();
+    for (const ButtonCase& button : kButtons) EXPECT_TRUE(Button(button.Name)->isEnabled());
+}
+
+TEST_F(MainWindowTest, LoadDialogStartsWithTheNameItLastGave) {
+    const QString path = WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(8, 8));
+    Load(path);
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->loadbClick();
+    const auto opens = prompter_.Of(QStringLiteral("open"));
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[0].Text, QString());
+    EXPECT_EQ(opens[1].Text, path);
+}
+
+TEST_F(MainWindowTest, TinyPictureGivesANegativeCapacity) {
+    Load(WriteBmp(QStringLiteral("tiny.bmp"), NoisePicture(4, 4)));
+    EXPECT_EQ(LogMessages().value(1),
+              QStringLiteral("Max hidden data size = -8 (-0.01 KB, -0.00 MB)"));
+}
+
+TEST_F(MainWindowTest, FailedLoadChangesNothingAndShowsTheError) {
+    const QString good = WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(20, 10));
+    const QString bad = WriteFile(QStringLiteral("broken.bmp"), QByteArray("BM not a bitmap"));
+    // Before any picture: the commands stay disabled.
+    Load(bad);
+    EXPECT_FALSE(Button("flashb")->isEnabled());
+    ASSERT_EQ(prompter_.Of(QStringLiteral("message")).size(), 1u);
+    EXPECT_EQ(prompter_.Of(QStringLiteral("message"))[0].Message, MessageKind::Error);
+    EXPECT_TRUE(
+        prompter_.Of(QStringLiteral("message"))[0].Text.contains(QStringLiteral("broken.bmp")));
+    // After one: the picture, the log and the enabling stay.
+    Load(good);
+    const QImage before = window_->State().WorkBitmap;
+    const QStringList log = LogLines();
+    Load(bad);
+    EXPECT_EQ(window_->State().WorkBitmap, before);
+    EXPECT_EQ(LogLines(), log);
+    EXPECT_TRUE(Button("flashb")->isEnabled());
+}
+
+TEST_F(MainWindowTest, DroppedPictureLoadsAsLoadWould) {
+    const QString path = WriteBmp(QStringLiteral("dropped.bmp"), NoisePicture(30, 20));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(30, 20));
+    EXPECT_EQ(LogMessages().value(0), QStringLiteral("Loaded from ") + path);
+    EXPECT_TRUE(Button("flashb")->isEnabled());
+    EXPECT_TRUE(prompter_.Prompts.empty());
+}
+
+TEST_F(MainWindowTest, DragOfAnythingButAPictureIsRefused) {
+    const QString text = WriteFile(QStringLiteral("notes.txt"), "hello");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(text)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, NoCommandStartsWhileAnotherRuns) {
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(64, 64)));
+    const QString file = WriteFile(QStringLiteral("a.txt"), "abc");
+    bool checked = false;
+    prompter_.OnPrompt = [&](const Prompt& prompt) {
+        if (prompt.Kind != QStringLiteral("password")) return;
+        checked = true;
+        for (const ButtonCase& button : kButtons) {
+            EXPECT_FALSE(Button(button.Name)->isEnabled()) << button.Name;
+        }
+        EXPECT_EQ(Button("flashb")->text(), QStringLiteral("Flash"));
+        const std::size_t asked = prompter_.Prompts.size();
+        window_->loadbClick();
+        window_->catchbClick();
+        window_->savebClick();
+        EXPECT_EQ(prompter_.Prompts.size(), asked) << "a second command started";
+        EXPECT_FALSE(window_->close()) << "the window closed under a running command";
+    };
+    prompter_.OpenAnswers.push_back(file);
+    prompter_.PasswordAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+    EXPECT_TRUE(checked);
+    for (const ButtonCase& button : kButtons) EXPECT_TRUE(Button(button.Name)->isEnabled());
+}
+
+TEST_F(MainWindowTest, FirstStartCreatesAnEmptySettingsFileAndCloseFillsIt) {
+    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("lumvault.seed"))));
+    EXPECT_TRUE(SettingsLines().isEmpty());
+    EXPECT_EQ(window_->State().Seed, DefaultBitSeed);
+    EXPECT_EQ(window_->State().MagicId, 218893578);
+    EXPECT_TRUE(window_->close());
+    EXPECT_EQ(SettingsLines(),
+              QStringList({QStringLiteral("magic=218893578"),
+                           QStringLiteral("seed=%1").arg(PackBitSeed(DefaultBitSeed))}));
+}
+
+struct StartCase {
+    const char* SeedText;
+    BitSeed Expected;
+};
+
+TEST_F(MainWindowTest, StartReadsTheSeedAndMagic) {
+    const StartCase cases[] = {
+        {"0", BitSeed{}},
+        {"abc", DefaultBitSeed},
+        {"506097522914230528", BitSeed{0, 1, 2, 3, 4, 5, 6, 7}},  // 0x0706050403020100
+    };
+    for (const StartCase& test : cases) {
+        PutSetting("seed", test.SeedText);
+        PutSetting("magic", "-5");
+        auto window = MakeWindow();
+        EXPECT_EQ(window->State().Seed, test.Expected) << test.SeedText;
+        EXPECT_EQ(window->State().MagicId, -5);
+    }
+}
+
+TEST_F(MainWindowTest, UnreadableSettingsKeepTheBuiltInValues) {
+    const std::string folder = PathOf(QStringLiteral("missing/folder/x.seed")).toStdString();
+    Tfi window(folder, prompter_, manager_);
+    EXPECT_EQ(window.State().Seed, DefaultBitSeed);
+    EXPECT_EQ(window.State().MagicId, 218893578);
+    ASSERT_EQ(prompter_.Of(QStringLiteral("message")).size(), 1u);
+    EXPECT_EQ(prompter_.Of(QStringLiteral("message"))[0].Message, MessageKind::Error);
+}
+
+}  // namespace
+}  // namespace lumvault::testing

@@ -1,0 +1,84 @@
+#include "scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+namespace lumvault::testing {
+namespace {
+
+// Moves the next answer into out; false (and a test failure) when the script has none left.
+template <class Answer>
+bool Take(std::deque<Answer>& answers, const Prompt& prompt, Answer& out) {
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected " << prompt.Kind.toStdString()
+                      << " prompt: " << prompt.Caption.toStdString() << " / "
+                      << prompt.Text.toStdString();
+        return false;
+    }
+    out = std::move(answers.front());
+    answers.pop_front();
+    return true;
+}
+
+}  // namespace
+
+std::optional<QString> ScriptedPrompter::OpenFile(const QString& title,
+                                                  const QList<FileFilter>& filters,
+                                                  const QString& fileName) {
+    Prompt prompt{QStringLiteral("open"), title, fileName, {}, filters, 1, MessageKind::Plain};
+    Prompts.push_back(prompt);
+    if (OnPrompt) OnPrompt(prompt);
+    std::optional<QString> answer;
+    Take(OpenAnswers, prompt, answer);
+    return answer;
+}
+
+std::optional<QString> ScriptedPrompter::SaveFile(const SaveRequest& request) {
+    Prompt prompt{QStringLiteral("save"), request.Title,       request.FileName,  {},
+                  request.Filters,        request.FilterIndex, MessageKind::Plain};
+    Prompts.push_back(prompt);
+    if (OnPrompt) OnPrompt(prompt);
+    SaveAnswer answer;
+    if (!Take(SaveAnswers, prompt, answer)) return std::nullopt;
+    if (answer.SwitchTypeTo != 0 && request.OnTypeChange) request.OnTypeChange(answer.SwitchTypeTo);
+    return answer.FileName;
+}
+
+std::optional<QString> ScriptedPrompter::Password(const QString& caption, const QString& prompt,
+                                                  const QString& preset) {
+    Prompt record{QStringLiteral("password"), caption, prompt, preset, {}, 0, MessageKind::Plain};
+    Prompts.push_back(record);
+    if (OnPrompt) OnPrompt(record);
+    std::optional<QString> answer;
+    Take(PasswordAnswers, record, answer);
+    return answer;
+}
+
+void ScriptedPrompter::Message(MessageKind kind, const QString& caption, const QString& text) {
+    Prompt prompt{QStringLiteral("message"), caption, text, {}, {}, 0, kind};
+    Prompts.push_back(prompt);
+    if (OnPrompt) OnPrompt(prompt);
+}
+
+bool ScriptedPrompter::YesNo(const QString& caption, const QString& text) {
+    Prompt prompt{QStringLiteral("yesno"), caption, text, {}, {}, 0, MessageKind::Plain};
+    Prompts.push_back(prompt);
+    if (OnPrompt) OnPrompt(prompt);
+    bool yes = false;
+    Take(YesNoAnswers, prompt, yes);
+    return yes;
+}
+
+std::vector<Prompt> ScriptedPrompter::Of(const QString& kind) const {
+    std::vector<Prompt> found;
+    for (const Prompt& prompt : Prompts) {
+        if (prompt.Kind == kind) found.push_back(prompt);
+    }
+    return found;
+}
+
+bool ScriptedPrompter::Spent() const {
+    return OpenAnswers.empty() && SaveAnswers.empty() && PasswordAnswers.empty() &&
+           YesNoAnswers.empty();
+}
+
+}  // namespace lumvault::testing

@@ -1,0 +1,240 @@
+// The settings dialog: what it shows, what it refuses and what it writes.
+#include "app/settings_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "crypto/cipher_registry.h"
+
+namespace lumvault::testing {
+namespace {
+
+class SettingsDialogTest : public AppTest {
+  protected:
+    std::unique_ptr<TForm2> Open() {
+        return std::make_unique<TForm2>(prompter_, SettingsPath(), seed_, magic_);
+    }
+    static QLineEdit* Edit(TForm2& dialog, const QString& name) {
+        auto* edit = dialog.findChild<QLineEdit*>(name);
+        EXPECT_NE(edit, nullptr) << name.toStdString();
+        return edit;
+    }
+    static QComboBox* List(TForm2& dialog, const char* name) {
+        auto* list = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+        EXPECT_NE(list, nullptr) << name;
+        return list;
+    }
+    static void TypeSeed(TForm2& dialog, const QStringList& entries) {
+        for (int n = 0; n < 8; ++n)
+            Edit(dialog, QStringLiteral("Edit%1").arg(n + 1))->setText(entries[n]);
+    }
+    static void ClickSave(TForm2& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    }
+
+    BitSeed seed_ = DefaultBitSeed;
+    std::int32_t magic_ = 218893578;
+};
+
+const QStringList kIdentity = {"0", "1", "2", "3", "4", "5", "6", "7"};
+
+TEST_F(SettingsDialogTest, FreshInstallationShowsTheBuiltInValues) {
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose bit seed"));
+    EXPECT_EQ(dialog->size(), QSize(308, 260));
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_EQ(Edit(*dialog, QStringLiteral("Edit%1").arg(n + 1))->text(),
+                  QString::number(DefaultBitSeed[n]));
+    }
+    EXPECT_EQ(Edit(*dialog, QStringLiteral("magic"))->text(), QStringLiteral("218893578"));
+    CipherNameList names;
+    ListCipherNames(names);
+    QComboBox* ciphers = List(*dialog, "CBCipher");
+    ASSERT_EQ(ciphers->count(), static_cast<int>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ciphers->itemText(static_cast<int>(i)), QString::fromStdString(names[i].first));
+    }
+    EXPECT_EQ(ciphers->currentText(), QStringLiteral("Gost"));
+    EXPECT_FALSE(ciphers->isEditable());
+    QComboBox* modes = List(*dialog, "CBCipherMode");
+    EXPECT_EQ(modes->currentText(), QStringLiteral("cmCTS"));
+    EXPECT_EQ(modes->count(), 5);
+    EXPECT_EQ(modes->itemText(4), QStringLiteral("cmECB"));
+    QComboBox* compressions = List(*dialog, "CBCompression");
+    EXPECT_EQ(compressions->currentText(), QStringLiteral("LZW"));
+    EXPECT_EQ(compressions->itemText(3), QStringLiteral("PIXAR"));
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+              QStringLiteral("Save"));
+}
+
+TEST_F(SettingsDialogTest, SaveWritesTheFiveKeysInSortedOrder) {
+    auto dialog = Open();
+    ClickSave(*dialog);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(SettingsLines(),
+              QStringList({QStringLiteral("algo=Gost"), QStringLiteral("magic=218893578"),
+                           QStringLiteral("mode=0"),
+                           QStringLiteral("seed=%1").arg(PackBitSeed(DefaultBitSeed)),
+                           QStringLiteral("tiff=0")}));
+}
+
+TEST_F(SettingsDialogTest, SaveTakesEveryField) {
+    auto dialog = Open();
+    TypeSeed(*dialog, {"7", "6", "5", "4", "3", "2", "1", "0"});
+    Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("-2147483648"));
+    List(*dialog, "CBCipher")->setCurrentIndex(1);
+    List(*dialog, "CBCipherMode")->setCurrentIndex(4);
+    List(*dialog, "CBCompression")->setCurrentIndex(3);
+    const QString cipher = List(*dialog, "CBCipher")->currentText();
+    ClickSave(*dialog);
+    const BitSeed reversed = {7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_EQ(seed_, reversed);
+    EXPECT_EQ(magic_, INT32_MIN);
+    EXPECT_EQ(
+        SettingsLines(),
+        QStringList({QStringLiteral("algo=") + cipher, QStringLiteral("magic=-2147483648"),
+                     QStringLiteral("mode=4"), QStringLiteral("seed=%1").arg(PackBitSeed(reversed)),
+                     QStringLiteral("tiff=3")}));
+}
+
+struct SeedCase {
+    QStringList Typed;
+    bool Accepted;
+    BitSeed Stored;
+};
+
+TEST_F(SettingsDialogTest, SeedMustBeAPermutationOfZeroToSeven) {
+    const SeedCase cases[] = {
+        {kIdentity, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+        // Integers are cut to their low 8 bits: 256 is 0, $103 is 3.
+        {{"256", "1", "2", "$103", "4", "5", "6", "7"}, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{" 7", "+6", "5", "4", "3", "2", "1", "0"}, true, {7, 6, 5, 4, 3, 2, 1, 0}},
+        // Refused: a repeat, -1 (255), 8, letters (0, a repeat), empty text.
+        {{"0", "0", "2", "3", "4", "5", "6", "7"}, false, DefaultBitSeed},
+        {{"-1", "1", "2", "3", "4", "5", "6", "7"}, false, DefaultBitSeed},
+        {{"8", "1", "2", "3", "4", "5", "6", "7"}, false, DefaultBitSeed},
+        {{"x", "0", "2", "3", "4", "5", "6", "7"}, false, DefaultBitSeed},
+        {{"", "1", "2", "3", "4", "5", "6", "7"}, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const SeedCase& test : cases) {
+        seed_ = DefaultBitSeed;
+        magic_ = 218893578;
+        prompter_.Prompts.clear();
+        QFile::remove(PathOf(QStringLiteral("lumvault.seed")));
+        auto dialog = Open();
+        dialog->show();
+        TypeSeed(*dialog, test.Typed);
+        Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("99"));
+        ClickSave(*dialog);
+        const std::string label = test.Typed.join(u',').toStdString();
+        EXPECT_EQ(seed_, test.Stored) << label;
+        if (test.Accepted) {
+            EXPECT_EQ(magic_, 99) << label;
+            EXPECT_FALSE(dialog->isVisible()) << label;
+            EXPECT_TRUE(prompter_.Prompts.empty()) << label;
+        } else {
+            EXPECT_EQ(magic_, 218893578) << label;
+            EXPECT_TRUE(dialog->isVisible()) << label << ": the dialog stays open";
+            ASSERT_EQ(prompter_.Prompts.size(), 1u) << label;
+            EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error);
+            EXPECT_TRUE(prompter_.Prompts[0].Text.contains(QStringLiteral("0 to 7")));
+            EXPECT_TRUE(SettingsLines().isEmpty()) << label << ": nothing written";
+        }
+        dialog->close();
+    }
+}
+
+struct MagicCase {
+    const char* Typed;
+    std::int32_t Stored;
+};
+
+TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumber) {
+    const MagicCase cases[] = {
+        {"218893578", 218893578},
+        {"-1", -1},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"$0D0C0D0A", 218893578},
+        {"$FFFFFFFF", -1},
+        // Not a number, or out of range: 0.
+        {"abc", 0},
+        {"2147483648", 0},
+        {"12x", 0},
+        {"", 0},
+    };
+    for (const MagicCase& test : cases) {
+        auto dialog = Open();
+        Edit(*dialog, QStringLiteral("magic"))->setText(QString::fromLatin1(test.Typed));
+        ClickSave(*dialog);
+        EXPECT_EQ(magic_, test.Stored) << test.Typed;
+    }
+}
+
+TEST_F(SettingsDialogTest, StoredValuesOutsideTheListsAreShownAsTheyWillBeUsed) {
+    PutSetting("algo", "no such cipher");
+    PutSetting("mode", "9");
+    PutSetting("tiff", "7");
+    auto dialog = Open();
+    EXPECT_EQ(List(*dialog, "CBCipher")->currentIndex(), -1);
+    EXPECT_EQ(List(*dialog, "CBCipherMode")->currentText(), QStringLiteral("cmCTS"));
+    EXPECT_EQ(List(*dialog, "CBCompression")->currentIndex(), -1);
+    ClickSave(*dialog);
+    const QStringList lines = SettingsLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("algo=/nil")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("mode=0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("tiff=-1")));
+}
+
+TEST_F(SettingsDialogTest, CipherNameMatchesIgnoringCase) {
+    PutSetting("algo", "gOsT");
+    auto dialog = Open();
+    EXPECT_EQ(List(*dialog, "CBCipher")->currentText(), QStringLiteral("Gost"));
+}
+
+TEST_F(SettingsDialogTest, ClosingWithoutSaveChangesNothing) {
+    PutSetting("mode", "2");
+    const QStringList before = SettingsLines();
+    auto dialog = Open();
+    dialog->show();
+    TypeSeed(*dialog, kIdentity);
+    Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("1"));
+    List(*dialog, "CBCipherMode")->setCurrentIndex(3);
+    dialog->close();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(seed_, DefaultBitSeed);
+    EXPECT_EQ(magic_, 218893578);
+    EXPECT_EQ(SettingsLines(), before);
+}
+
+TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(Edit(*dialog, QStringLiteral("Edit1"))->text(),
+                  QString::number(DefaultBitSeed[0]));
+        TypeSeed(*dialog, kIdentity);
+        Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("42"));
+        ClickSave(*dialog);
+    });
+    window_->show();
+    window_->Label1Click();
+    EXPECT_TRUE(seen);
+    const BitSeed identity = {0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(window_->State().Seed, identity);
+    EXPECT_EQ(window_->State().MagicId, 42);
+    EXPECT_TRUE(Button("Label1")->isEnabled());
+    // The new values are also what the window keeps at the end.
+    ASSERT_TRUE(window_->close());
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("seed=%1").arg(PackBitSeed(identity))));
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("magic=42")));
+}
+
+}  // namespace
+}  // namespace lumvault::testing
