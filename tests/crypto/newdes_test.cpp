@@ -14,7 +14,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kKeyBytes = 15;
-constexpr std::size_t kScheduleBytes = 120;
 
 std::unique_ptr<TCipher> Loaded(const Bytes& key) {
     auto cipher = TCipher_NewDES::StaticClass().Create();
@@ -38,30 +37,6 @@ TEST(NewDesSchedule, KeyBytesStandInTheEncryptionAndDecryptionOrders) {
                               0,  1,  10, 11, 12, 6,  7,  8,  9, 3, 4, 5, 14, 0,  1,
                               2,  11, 12, 13, 7,  8,  9,  10, 4, 5, 6, 0, 1,  2,  3};
     EXPECT_EQ(test::ToHex(s + 60, 60), test::ToHex(decryption));
-}
-
-TEST(NewDesSchedule, ShortKeysActAsZeroPaddedAndRoundTrip) {
-    const std::uint32_t seed = 41;
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const Bytes plain = test::SeededBytes(8, seed);
-    for (std::size_t length = 0; length <= kKeyBytes; ++length) {
-        SCOPED_TRACE("key length " + std::to_string(length));
-        Bytes key = test::SeededBytes(length, seed + static_cast<std::uint32_t>(length));
-        auto shortKey = Loaded(key);
-        key.resize(kKeyBytes, 0);
-        auto padded = Loaded(key);
-        EXPECT_TRUE(shortKey->IsReady());
-        EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), kScheduleBytes),
-                  test::ToHex(padded->KeySchedule(), kScheduleBytes));
-
-        Bytes a = plain, b = plain;
-        shortKey->EncryptBlock(a.data());
-        padded->EncryptBlock(b.data());
-        EXPECT_EQ(a, b);
-        EXPECT_NE(a, plain);
-        shortKey->DecryptBlock(a.data());
-        EXPECT_EQ(a, plain);
-    }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kKeyBytes = 10;
-constexpr std::size_t kScheduleBytes = 2560;
 
 std::unique_ptr<TCipher> Loaded(const Bytes& key) {
     auto cipher = TCipher_Skipjack::StaticClass().Create();
@@ -31,30 +30,6 @@ TEST(SkipjackSchedule, TableKIsTheFTableShiftedByKeyByteK) {
         SCOPED_TRACE("table " + std::to_string(k));
         EXPECT_EQ(t[256 * k + key[k]], 0xA3);
         EXPECT_EQ(t[256 * k + (key[k] ^ 1)], 0xD7);
-    }
-}
-
-TEST(SkipjackSchedule, ShortKeysActAsZeroPaddedAndRoundTrip) {
-    const std::uint32_t seed = 31;
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const Bytes plain = test::SeededBytes(8, seed);
-    for (std::size_t length = 0; length <= kKeyBytes; ++length) {
-        SCOPED_TRACE("key length " + std::to_string(length));
-        Bytes key = test::SeededBytes(length, seed + static_cast<std::uint32_t>(length));
-        auto shortKey = Loaded(key);
-        key.resize(kKeyBytes, 0);
-        auto padded = Loaded(key);
-        EXPECT_TRUE(shortKey->IsReady());
-        EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), kScheduleBytes),
-                  test::ToHex(padded->KeySchedule(), kScheduleBytes));
-
-        Bytes a = plain, b = plain;
-        shortKey->EncryptBlock(a.data());
-        padded->EncryptBlock(b.data());
-        EXPECT_EQ(a, b);
-        EXPECT_NE(a, plain);
-        shortKey->DecryptBlock(a.data());
-        EXPECT_EQ(a, plain);
     }
 }
 

@@ -4,7 +4,12 @@
 
 #include <vector>
 
+#include "crypto/ciphers/cast256.h"
+#include "crypto/ciphers/gost.h"
+#include "crypto/ciphers/misty1.h"
+#include "crypto/ciphers/newdes.h"
 #include "crypto/ciphers/shark.h"
+#include "crypto/ciphers/skipjack.h"
 #include "crypto/ciphers/square.h"
 #include "crypto/ciphers/threeway.h"
 #include "tests/support/hex.h"
@@ -42,6 +47,7 @@ TEST_P(ZeroPaddedKeys, ShortKeysActAsPaddedAndRoundTrip) {
         shortKey->EncryptBlock(a.data());
         padded->EncryptBlock(b.data());
         EXPECT_EQ(a, b);
+        EXPECT_NE(a, plain);
         shortKey->DecryptBlock(a.data());
         EXPECT_EQ(a, plain);
     }
@@ -49,7 +55,12 @@ TEST_P(ZeroPaddedKeys, ShortKeysActAsPaddedAndRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Ciphers, ZeroPaddedKeys,
                          ::testing::Values(&TCipher_3Way::StaticClass(),
+                                           &TCipher_Cast256::StaticClass(),
+                                           &TCipher_Gost::StaticClass(),
+                                           &TCipher_Misty::StaticClass(),
+                                           &TCipher_NewDES::StaticClass(),
                                            &TCipher_Shark::StaticClass(),
+                                           &TCipher_Skipjack::StaticClass(),
                                            &TCipher_Square::StaticClass()),
                          [](const auto& info) { return std::string(info.param->ClassName); });
 
