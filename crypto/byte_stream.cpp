@@ -70,8 +70,10 @@ std::int64_t FileStream::Size() const {
 std::int64_t FileStream::Read(std::uint8_t* buffer, std::int64_t count) {
     std::int64_t total = 0;
     while (total < count) {
-        const ssize_t got = ::pread(fd_, buffer + total, static_cast<std::size_t>(count - total),
-                                    position_ + total);
+        const auto want = static_cast<std::size_t>(count - total);
+        ssize_t got = ::pread(fd_, buffer + total, want, position_ + total);
+        // A pipe or FIFO has no positions; it is read in order instead.
+        if (got < 0 && errno == ESPIPE) got = ::read(fd_, buffer + total, want);
         if (got < 0) {
             if (errno == EINTR) continue;
             ThrowFileError("Cannot read file", path_, errno);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,9 +67,19 @@ void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     FileStream file(path, FileStream::OpenMode::ReadShared);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-    const std::int64_t got = file.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(got));
+    // Read to the end rather than to the size the file had when opened: pipes, FIFOs and
+    // /dev/stdin report a size of 0, and a password given through one must not read as empty.
+    std::vector<std::uint8_t> bytes;
+    std::size_t used = 0;
+    std::size_t want = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)) + 1;
+    for (;;) {
+        bytes.resize(used + want);
+        const std::int64_t got = file.Read(bytes.data() + used, static_cast<std::int64_t>(want));
+        used += static_cast<std::size_t>(got);
+        if (got == 0) break;
+        want = std::max<std::size_t>(want, 65536);
+    }
+    bytes.resize(used);
     return bytes;
 }
 
