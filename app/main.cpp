@@ -8,9 +8,11 @@
 #include "app/qt_prompter.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
+#include "crypto/core_dumps.h"
 #include "settings/program_settings.h"
 
 int main(int argc, char** argv) {
+    lumvault::ForbidCoreDumps();
     QApplication application(argc, argv);
     // The application name is the caption of the simple message boxes.
     QApplication::setApplicationName(QString::fromLatin1(lumvault::kProductName));

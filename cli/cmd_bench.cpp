@@ -1,8 +1,10 @@
 // bench: cipher throughput in memory, or the pixel walks against a plain memory copy.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
@@ -21,6 +23,10 @@ double SecondsFor(Work&& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The machine may be busy with other work, so each measurement is taken several times in turn
+// and the fastest of each kept.
+constexpr int kPixelRounds = 5;
+
 int BenchPixels() {
     constexpr int kWidth = 6000, kHeight = 4000;
     const std::size_t stride = kWidth * 3;
@@ -28,18 +34,25 @@ int BenchPixels() {
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(kWidth) * kHeight - 48);
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131);
     const PixelRows rows{pixels.data(), static_cast<std::ptrdiff_t>(stride), kWidth, kHeight};
-    const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
-    const double embed = SecondsFor([&] {
-        EmbedContainer(rows, payload.data(), payload.size(), DefaultBitSeed);
-    });
+    const ConstPixelRows constRows{pixels.data(), rows.Stride, kWidth, kHeight};
+    double embed = 1e30, extract = 1e30, memcopy = 1e30;
     std::vector<std::uint8_t> extracted;
-    const double extract = SecondsFor([&] {
-        extracted = ExtractContainer({pixels.data(), rows.Stride, kWidth, kHeight}, DefaultBitSeed);
-    });
-    const double memcopy = SecondsFor([&] { std::memcpy(copy.data(), pixels.data(), pixels.size()); });
-    std::cout << std::fixed << std::setprecision(1) << "embed\t" << megapixels / embed << " Mpx/s\n"
-              << "extract\t" << megapixels / extract << " Mpx/s\n"
-              << std::setprecision(2) << "memcpy\t" << pixels.size() / memcopy / 1e9 << " GB/s\n";
+    const auto embedAll = [&] {
+        EmbedContainer(rows, payload.data(), payload.size(), DefaultBitSeed);
+    };
+    const auto extractAll = [&] { extracted = ExtractContainer(constRows, DefaultBitSeed); };
+    const auto copyAll = [&] { std::memcpy(copy.data(), pixels.data(), pixels.size()); };
+    for (int round = 0; round < kPixelRounds; ++round) {
+        embed = std::min(embed, SecondsFor(embedAll));
+        extract = std::min(extract, SecondsFor(extractAll));
+        memcopy = std::min(memcopy, SecondsFor(copyAll));
+    }
+    const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
+    std::cout << std::fixed << std::setprecision(1) << "embed\t" << megapixels / embed << " Mpx/s\t"
+              << std::setprecision(2) << memcopy / embed << " x copy\n"
+              << std::setprecision(1) << "extract\t" << megapixels / extract << " Mpx/s\t"
+              << std::setprecision(2) << memcopy / extract << " x copy\n"
+              << "memcpy\t" << pixels.size() / memcopy / 1e9 << " GB/s\n";
     return std::equal(payload.begin(), payload.end(), extracted.begin()) ? 0 : 2;
 }
 

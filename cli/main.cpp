@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "crypto/cipher_registry.h"
+#include "crypto/core_dumps.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void PrintOverview(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumvault::ForbidCoreDumps();
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {
         PrintOverview(std::cerr);

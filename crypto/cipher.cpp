@@ -14,6 +14,10 @@ namespace {
 
 std::atomic<bool> gStrictKeyLength{false};
 
+// Ciphertext saved per batch while decrypting: a few cache lines on the stack, enough for 128
+// blocks of 8 bytes and at least one of the largest block (128 bytes).
+constexpr std::size_t kDecryptBatchBytes = 1024;
+
 constexpr std::size_t kStorageAlignment = 64;
 
 std::size_t RoundUp(std::size_t n) {
@@ -151,6 +155,21 @@ void TCipher::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
     for (std::size_t i = 0; i < blocks; ++i) DecryptBlock(data + i * n);
 }
 
+void TCipher::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                           std::uint8_t* feedback, bool cts) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    for (std::size_t at = 0; at < blocks * n; at += n) {
+        std::uint8_t* c = dest + at;
+        XorBytes(c, source + at, feedback, n);
+        EncryptBlock(c);
+        if (cts) {
+            XorBytes(feedback, feedback, c, n);
+        } else {
+            std::memcpy(feedback, c, n);
+        }
+    }
+}
+
 void TCipher::EncryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
     CheckReady();
     if (size <= 0) return;
@@ -213,17 +232,7 @@ void TCipher::EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
         if (whole < total) EcbTail(dest + whole, dest + whole, total - whole, false);
         return;
     }
-    const bool cts = ChainMode == TCipherMode::cmCTS;
-    for (std::size_t at = 0; at < whole; at += n) {
-        std::uint8_t* c = dest + at;
-        XorBytes(c, source + at, feedback_, n);
-        EncryptBlock(c);
-        if (cts) {
-            XorBytes(feedback_, feedback_, c, n);
-        } else {
-            std::memcpy(feedback_, c, n);
-        }
-    }
+    EncryptChain(source, dest, blocks, feedback_, ChainMode == TCipherMode::cmCTS);
     if (whole < total) ChainTail(source + whole, dest + whole, total - whole);
 }
 
@@ -239,17 +248,30 @@ void TCipher::DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
         if (whole < total) EcbTail(dest + whole, dest + whole, total - whole, true);
         return;
     }
+    // Decryption blocks do not depend on each other, only the XOR with the chain does: a batch
+    // of ciphertext is saved on the stack, decrypted in one DecryptBlocks call, and then chained.
     const bool cts = ChainMode == TCipherMode::cmCTS;
-    for (std::size_t at = 0; at < whole; at += n) {
+    alignas(64) std::uint8_t saved[kDecryptBatchBytes];
+    const std::size_t batch = std::max<std::size_t>(1, sizeof saved / n);
+    for (std::size_t at = 0; at < whole;) {
+        const std::size_t count = std::min(batch, (whole - at) / n);
+        const std::size_t bytes = count * n;
         std::uint8_t* p = dest + at;
-        std::memcpy(scratch_, p, n);  // the ciphertext block feeds the chain
-        DecryptBlock(p);
-        XorBytes(p, p, feedback_, n);
+        std::memcpy(saved, p, bytes);  // the ciphertext blocks feed the chain
+        DecryptBlocks(p, count);
         if (cts) {
-            XorBytes(feedback_, feedback_, scratch_, n);
+            for (std::size_t i = 0; i < bytes; i += n) {
+                XorBytes(p + i, p + i, feedback_, n);
+                XorBytes(feedback_, feedback_, saved + i, n);
+            }
         } else {
-            std::memcpy(feedback_, scratch_, n);
+            XorBytes(p, p, feedback_, n);
+            XorBytes(p + n, p + n, saved, bytes - n);
+            std::memcpy(feedback_, saved + bytes - n, n);
         }
+        at += bytes;
+        // As when each block was saved in ChainScratch: it ends holding the last ciphertext.
+        if (at == whole) std::memcpy(scratch_, saved + bytes - n, n);
     }
     if (whole < total) ChainTail(dest + whole, dest + whole, total - whole);
 }

@@ -105,10 +105,17 @@ protected:
     virtual void RestartOwnState() {}
     virtual void WipeOwnState() {}
 
-    // Several whole blocks in place (cmECB and the parallel-friendly paths). The default calls
-    // EncryptBlock / DecryptBlock once per block; classes may override with faster loops.
+    // Several whole blocks in place (cmECB, and cmCTS and cmCBC decryption, whose blocks do not
+    // wait for each other). The default calls EncryptBlock / DecryptBlock once per block;
+    // classes may override with loops that work on several blocks at once.
     virtual void EncryptBlocks(std::uint8_t* data, std::size_t blocks);
     virtual void DecryptBlocks(std::uint8_t* data, std::size_t blocks);
+    // Whole blocks of cmCTS or cmCBC encryption, continuing the chain in feedback (BlockBytes
+    // bytes): C = E(P xor F), then F := F xor C (cts) or F := C. dest may equal source. Each
+    // block waits for the one before, so the default's EncryptBlock call, XOR and copy sit on
+    // the critical path; classes may override with a loop that keeps the chain in registers.
+    virtual void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                              std::uint8_t* feedback, bool cts);
 
     void BeginKeyLoad(std::int32_t& size);
     void EndKeyLoad(const std::uint8_t* iv);

@@ -72,6 +72,11 @@ void THash::ChunkProcess(std::uint8_t* buffer, std::int64_t size, ProtectionActi
     if (action == ProtectionAction::ActDecode) TProtection::ChunkProcess(buffer, size, action);
 }
 
+THash_MD4::~THash_MD4() {
+    SecureZero(pendingBlock_, sizeof pendingBlock_);
+    SecureZero(&byteCount_, sizeof byteCount_);
+}
+
 void THash_MD4::ResetBuffer() {
     std::memset(pendingBlock_, 0, sizeof pendingBlock_);
     byteCount_ = 0;

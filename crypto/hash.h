@@ -47,6 +47,8 @@ protected:
 // is 64 bits wide, so messages of any length pad as the published algorithms do.
 class THash_MD4 : public THash {
 public:
+    // Until Finish, the pending block holds message bytes, which may be a password.
+    ~THash_MD4() override;
     void Absorb(const std::uint8_t* data, std::int64_t length) override;
     void Finish() override;
     std::uint8_t* DigestBytes() override { return reinterpret_cast<std::uint8_t*>(stateBytes_); }

@@ -70,12 +70,22 @@ void CheckWmfStructure(const QByteArray& data, const QString& path) {
         (version != 0x0100 && version != 0x0300)) {
         Damaged("WMF", path, QStringLiteral("not a WMF file"));
     }
+    // libwmf reserves a buffer of the header's largest-record size before it reads a record, so
+    // a damaged header could make it ask for gigabytes; and a record larger than that buffer
+    // must not reach it either.
+    const std::int64_t largestRecordBytes = std::int64_t{bytes.U32(at + 12)} * 2;
+    if (largestRecordBytes > bytes.Size()) {
+        Damaged("WMF", path,
+                QStringLiteral("the header claims records of %1 bytes in a file of %2 bytes")
+                    .arg(largestRecordBytes)
+                    .arg(bytes.Size()));
+    }
     at += kWmfHeaderSize;
     for (;;) {
         if (at + 6 > bytes.Size()) Damaged("WMF", path, QStringLiteral("the file is truncated"));
         const std::int64_t recordBytes = std::int64_t{bytes.U32(at)} * 2;
         const std::uint16_t function = bytes.U16(at + 4);
-        if (recordBytes < 6) {
+        if (recordBytes < 6 || recordBytes > largestRecordBytes) {
             Damaged("WMF", path, QStringLiteral("a record at byte %1 is damaged").arg(at));
         }
         if (at + recordBytes > bytes.Size()) {

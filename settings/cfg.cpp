@@ -121,7 +121,15 @@ TCFG::TCFG(std::string fileName) : fileName_(std::move(fileName)) {
         }
         Fail("Cannot open file", fileName_, errno);
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    // A folder opens as a stream on Linux and fails only when read, with an exception of the
+    // stream library's own that does not name the file.
+    if (std::filesystem::is_directory(fileName_)) Fail("Cannot open file", fileName_, EISDIR);
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::exception&) {
+        Fail("Cannot read file", fileName_, errno != 0 ? errno : EIO);
+    }
     if (in.bad()) Fail("Cannot read file", fileName_, EIO);
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/blowfish_tables.h"
 #include "crypto/secure_wipe.h"
@@ -27,6 +28,18 @@ inline void Encrypt(const std::uint32_t* s, std::uint32_t& left, std::uint32_t& 
         l ^= p[i + 1] ^ F(s, r);
     }
     left = r ^ p[17];
+    right = l;
+}
+
+inline void Decrypt(const std::uint32_t* s, std::uint32_t& left, std::uint32_t& right) {
+    const std::uint32_t* p = s + kSBoxWords;
+    std::uint32_t l = left ^ p[17];
+    std::uint32_t r = right;
+    for (int i = 16; i >= 1; i -= 2) {
+        r ^= p[i] ^ F(s, l);
+        l ^= p[i - 1] ^ F(s, r);
+    }
+    left = r ^ p[0];
     right = l;
 }
 
@@ -73,23 +86,30 @@ void TCipher_Blowfish::SetupSchedule(const std::uint8_t* key, std::int32_t size)
 }
 
 void TCipher_Blowfish::EncryptBlock(std::uint8_t* block) {
-    std::uint32_t l = LoadBE32(block), r = LoadBE32(block + 4);
-    Encrypt(ScheduleAs<std::uint32_t>(), l, r);
-    StoreBE32(block, l);
-    StoreBE32(block + 4, r);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Blowfish::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Blowfish::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    const std::uint32_t* p = s + kSBoxWords;
-    std::uint32_t l = LoadBE32(block) ^ p[17];
-    std::uint32_t r = LoadBE32(block + 4);
-    for (int i = 16; i >= 1; i -= 2) {
-        r ^= p[i] ^ F(s, l);
-        l ^= p[i - 1] ^ F(s, r);
-    }
-    StoreBE32(block, r ^ p[0]);
-    StoreBE32(block + 4, l);
+    TransformWords<2, WordOrder::Big>(data, blocks,
+                                      [s](BlockWords<2>& x) { Encrypt(s, x[0], x[1]); });
+}
+
+void TCipher_Blowfish::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    TransformWords<2, WordOrder::Big>(data, blocks,
+                                      [s](BlockWords<2>& x) { Decrypt(s, x[0], x[1]); });
+}
+
+void TCipher_Blowfish::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                    std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                         [s](BlockWords<2>& x) { Encrypt(s, x[0], x[1]); });
 }
 
 }  // namespace lumvault

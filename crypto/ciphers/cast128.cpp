@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/cast_tables.h"
+#include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -28,14 +30,17 @@ constexpr int kRotationWords = 16;
 // The three round functions of RFC 2144, section 2.2.
 template <int Type>
 inline std::uint32_t F(std::uint32_t d, std::uint32_t km, std::uint32_t kr) {
+    // Types 1 and 2 are computed as (S1 ^ S2) + (S4 - S3) and ((S1 + S3) - S2) ^ S4: the same
+    // numbers modulo 2^32, with S2, whose byte takes two steps to extract, one operation nearer
+    // the end (see Pinned).
     if constexpr (Type == 1) {
         const std::uint32_t i = std::rotl(km + d, static_cast<int>(kr));
-        return ((CastS1[i >> 24] ^ CastS2[(i >> 16) & 0xFF]) - CastS3[(i >> 8) & 0xFF]) +
-               CastS4[i & 0xFF];
+        const std::uint32_t late = Pinned(CastS4[i & 0xFF] - CastS3[(i >> 8) & 0xFF]);
+        return Pinned(CastS1[i >> 24] ^ CastS2[(i >> 16) & 0xFF]) + late;
     } else if constexpr (Type == 2) {
         const std::uint32_t i = std::rotl(km ^ d, static_cast<int>(kr));
-        return ((CastS1[i >> 24] - CastS2[(i >> 16) & 0xFF]) + CastS3[(i >> 8) & 0xFF]) ^
-               CastS4[i & 0xFF];
+        const std::uint32_t early = Pinned(CastS1[i >> 24] + CastS3[(i >> 8) & 0xFF]);
+        return Pinned(early - CastS2[(i >> 16) & 0xFF]) ^ CastS4[i & 0xFF];
     } else {
         const std::uint32_t i = std::rotl(km - d, static_cast<int>(kr));
         return ((CastS1[i >> 24] + CastS2[(i >> 16) & 0xFF]) ^ CastS3[(i >> 8) & 0xFF]) -
@@ -124,6 +129,57 @@ void SixteenSubkeys(std::uint32_t* x, std::uint32_t* k) {
     SecureZero(z, sizeof z);
 }
 
+inline void Encrypt(const std::uint32_t* km, std::uint8_t rounds, BlockWords<2>& x) {
+    const std::uint32_t* kr = km + kRotationWords;
+    std::uint32_t l = x[0];
+    std::uint32_t r = x[1];
+    l ^= F<1>(r, km[0], kr[0]);
+    r ^= F<2>(l, km[1], kr[1]);
+    l ^= F<3>(r, km[2], kr[2]);
+    r ^= F<1>(l, km[3], kr[3]);
+    l ^= F<2>(r, km[4], kr[4]);
+    r ^= F<3>(l, km[5], kr[5]);
+    l ^= F<1>(r, km[6], kr[6]);
+    r ^= F<2>(l, km[7], kr[7]);
+    l ^= F<3>(r, km[8], kr[8]);
+    r ^= F<1>(l, km[9], kr[9]);
+    l ^= F<2>(r, km[10], kr[10]);
+    r ^= F<3>(l, km[11], kr[11]);
+    if (rounds > 12) {
+        l ^= F<1>(r, km[12], kr[12]);
+        r ^= F<2>(l, km[13], kr[13]);
+        l ^= F<3>(r, km[14], kr[14]);
+        r ^= F<1>(l, km[15], kr[15]);
+    }
+    // After an even number of rounds r holds the last right half, which goes first.
+    x = {r, l};
+}
+
+inline void Decrypt(const std::uint32_t* km, std::uint8_t rounds, BlockWords<2>& x) {
+    const std::uint32_t* kr = km + kRotationWords;
+    std::uint32_t r = x[0];
+    std::uint32_t l = x[1];
+    if (rounds > 12) {
+        r ^= F<1>(l, km[15], kr[15]);
+        l ^= F<3>(r, km[14], kr[14]);
+        r ^= F<2>(l, km[13], kr[13]);
+        l ^= F<1>(r, km[12], kr[12]);
+    }
+    r ^= F<3>(l, km[11], kr[11]);
+    l ^= F<2>(r, km[10], kr[10]);
+    r ^= F<1>(l, km[9], kr[9]);
+    l ^= F<3>(r, km[8], kr[8]);
+    r ^= F<2>(l, km[7], kr[7]);
+    l ^= F<1>(r, km[6], kr[6]);
+    r ^= F<3>(l, km[5], kr[5]);
+    l ^= F<2>(r, km[4], kr[4]);
+    r ^= F<1>(l, km[3], kr[3]);
+    l ^= F<3>(r, km[2], kr[2]);
+    r ^= F<2>(l, km[1], kr[1]);
+    l ^= F<1>(r, km[0], kr[0]);
+    x = {l, r};
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Cast128::ReferenceVector[32] = {
@@ -153,58 +209,30 @@ void TCipher_Cast128::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
 }
 
 void TCipher_Cast128::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    const std::uint32_t* kr = km + kRotationWords;
-    std::uint32_t l = LoadBE32(block);
-    std::uint32_t r = LoadBE32(block + 4);
-    l ^= F<1>(r, km[0], kr[0]);
-    r ^= F<2>(l, km[1], kr[1]);
-    l ^= F<3>(r, km[2], kr[2]);
-    r ^= F<1>(l, km[3], kr[3]);
-    l ^= F<2>(r, km[4], kr[4]);
-    r ^= F<3>(l, km[5], kr[5]);
-    l ^= F<1>(r, km[6], kr[6]);
-    r ^= F<2>(l, km[7], kr[7]);
-    l ^= F<3>(r, km[8], kr[8]);
-    r ^= F<1>(l, km[9], kr[9]);
-    l ^= F<2>(r, km[10], kr[10]);
-    r ^= F<3>(l, km[11], kr[11]);
-    if (roundCount_ > 12) {
-        l ^= F<1>(r, km[12], kr[12]);
-        r ^= F<2>(l, km[13], kr[13]);
-        l ^= F<3>(r, km[14], kr[14]);
-        r ^= F<1>(l, km[15], kr[15]);
-    }
-    // After an even number of rounds r holds the last right half, which goes first.
-    StoreBE32(block, r);
-    StoreBE32(block + 4, l);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Cast128::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Cast128::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    const std::uint32_t* kr = km + kRotationWords;
-    std::uint32_t r = LoadBE32(block);
-    std::uint32_t l = LoadBE32(block + 4);
-    if (roundCount_ > 12) {
-        r ^= F<1>(l, km[15], kr[15]);
-        l ^= F<3>(r, km[14], kr[14]);
-        r ^= F<2>(l, km[13], kr[13]);
-        l ^= F<1>(r, km[12], kr[12]);
-    }
-    r ^= F<3>(l, km[11], kr[11]);
-    l ^= F<2>(r, km[10], kr[10]);
-    r ^= F<1>(l, km[9], kr[9]);
-    l ^= F<3>(r, km[8], kr[8]);
-    r ^= F<2>(l, km[7], kr[7]);
-    l ^= F<1>(r, km[6], kr[6]);
-    r ^= F<3>(l, km[5], kr[5]);
-    l ^= F<2>(r, km[4], kr[4]);
-    r ^= F<1>(l, km[3], kr[3]);
-    l ^= F<3>(r, km[2], kr[2]);
-    r ^= F<2>(l, km[1], kr[1]);
-    l ^= F<1>(r, km[0], kr[0]);
-    StoreBE32(block, l);
-    StoreBE32(block + 4, r);
+    TransformWords<2, WordOrder::Big>(data, blocks,
+                                      [&](BlockWords<2>& x) { Encrypt(km, roundCount_, x); });
+}
+
+void TCipher_Cast128::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
+    TransformWords<2, WordOrder::Big>(data, blocks,
+                                      [&](BlockWords<2>& x) { Decrypt(km, roundCount_, x); });
+}
+
+void TCipher_Cast128::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                         [&](BlockWords<2>& x) { Encrypt(km, roundCount_, x); });
 }
 
 }  // namespace lumvault

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/cast_tables.h"
+#include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -21,16 +23,19 @@ using tables::CastS4;
 constexpr int kRotationOffset = 48;
 constexpr int kQuadRounds = 12;
 
+// f1 = ((S1 ^ S2) - S3) + S4 and f2 = ((S1 - S2) + S3) ^ S4, computed as (S1 ^ S2) + (S4 - S3)
+// and ((S1 + S3) - S2) ^ S4: the same numbers modulo 2^32, with S2, whose byte takes two steps
+// to extract, one operation nearer the end (see Pinned).
 inline std::uint32_t F1(std::uint32_t d, std::uint32_t km, std::uint32_t kr) {
     const std::uint32_t i = Rotl32(km + d, static_cast<int>(kr));
-    return ((CastS1[i >> 24] ^ CastS2[(i >> 16) & 0xFF]) - CastS3[(i >> 8) & 0xFF]) +
-           CastS4[i & 0xFF];
+    const std::uint32_t late = Pinned(CastS4[i & 0xFF] - CastS3[(i >> 8) & 0xFF]);
+    return Pinned(CastS1[i >> 24] ^ CastS2[(i >> 16) & 0xFF]) + late;
 }
 
 inline std::uint32_t F2(std::uint32_t d, std::uint32_t km, std::uint32_t kr) {
     const std::uint32_t i = Rotl32(km ^ d, static_cast<int>(kr));
-    return ((CastS1[i >> 24] - CastS2[(i >> 16) & 0xFF]) + CastS3[(i >> 8) & 0xFF]) ^
-           CastS4[i & 0xFF];
+    const std::uint32_t early = Pinned(CastS1[i >> 24] + CastS3[(i >> 8) & 0xFF]);
+    return Pinned(early - CastS2[(i >> 16) & 0xFF]) ^ CastS4[i & 0xFF];
 }
 
 inline std::uint32_t F3(std::uint32_t d, std::uint32_t km, std::uint32_t kr) {
@@ -68,6 +73,36 @@ inline void Store(std::uint8_t* p, const Block& x) {
     StoreBE32(p + 4, x.b);
     StoreBE32(p + 8, x.c);
     StoreBE32(p + 12, x.d);
+}
+
+inline void Encrypt(const std::uint32_t* km, BlockWords<4>& x) {
+    const std::uint32_t* kr = km + kRotationOffset;
+    Block b{x[0], x[1], x[2], x[3]};
+    for (int i = 0; i < 6; ++i) Forward(b, km + 4 * i, kr + 4 * i);
+    for (int i = 6; i < kQuadRounds; ++i) Reverse(b, km + 4 * i, kr + 4 * i);
+    x = {b.a, b.b, b.c, b.d};
+}
+
+inline void Decrypt(const std::uint32_t* km, BlockWords<4>& x) {
+    const std::uint32_t* kr = km + kRotationOffset;
+    Block b{x[0], x[1], x[2], x[3]};
+    // Q(11)..Q(6) read the reversed words of those quad-rounds backwards, which is Q's order;
+    // QBAR(5)..QBAR(0) likewise read Q's order backwards, which is QBAR's.
+    for (int i = kQuadRounds - 1; i >= 6; --i) {
+        const std::uint32_t* m = km + 4 * i;
+        const std::uint32_t* r = kr + 4 * i;
+        const std::uint32_t mq[4] = {m[3], m[2], m[1], m[0]};
+        const std::uint32_t rq[4] = {r[3], r[2], r[1], r[0]};
+        Forward(b, mq, rq);
+    }
+    for (int i = 5; i >= 0; --i) {
+        const std::uint32_t* m = km + 4 * i;
+        const std::uint32_t* r = kr + 4 * i;
+        const std::uint32_t mq[4] = {m[3], m[2], m[1], m[0]};
+        const std::uint32_t rq[4] = {r[3], r[2], r[1], r[0]};
+        Reverse(b, mq, rq);
+    }
+    x = {b.a, b.b, b.c, b.d};
 }
 
 }  // namespace
@@ -128,35 +163,28 @@ void TCipher_Cast256::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
 }
 
 void TCipher_Cast256::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    const std::uint32_t* kr = km + kRotationOffset;
-    Block x = Load(block);
-    for (int i = 0; i < 6; ++i) Forward(x, km + 4 * i, kr + 4 * i);
-    for (int i = 6; i < kQuadRounds; ++i) Reverse(x, km + 4 * i, kr + 4 * i);
-    Store(block, x);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Cast256::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Cast256::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    const std::uint32_t* kr = km + kRotationOffset;
-    Block x = Load(block);
-    // Q(11)..Q(6) read the reversed words of those quad-rounds backwards, which is Q's order;
-    // QBAR(5)..QBAR(0) likewise read Q's order backwards, which is QBAR's.
-    for (int i = kQuadRounds - 1; i >= 6; --i) {
-        const std::uint32_t* m = km + 4 * i;
-        const std::uint32_t* r = kr + 4 * i;
-        const std::uint32_t mq[4] = {m[3], m[2], m[1], m[0]};
-        const std::uint32_t rq[4] = {r[3], r[2], r[1], r[0]};
-        Forward(x, mq, rq);
-    }
-    for (int i = 5; i >= 0; --i) {
-        const std::uint32_t* m = km + 4 * i;
-        const std::uint32_t* r = kr + 4 * i;
-        const std::uint32_t mq[4] = {m[3], m[2], m[1], m[0]};
-        const std::uint32_t rq[4] = {r[3], r[2], r[1], r[0]};
-        Reverse(x, mq, rq);
-    }
-    Store(block, x);
+    TransformWords<4, WordOrder::Big>(data, blocks, [&](BlockWords<4>& x) { Encrypt(km, x); });
+}
+
+void TCipher_Cast256::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
+    TransformWords<4, WordOrder::Big>(data, blocks, [&](BlockWords<4>& x) { Decrypt(km, x); });
+}
+
+void TCipher_Cast256::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<4, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                         [&](BlockWords<4>& x) { Encrypt(km, x); });
 }
 
 }  // namespace lumvault

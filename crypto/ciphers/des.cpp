@@ -49,24 +49,6 @@ void MakeSchedules(std::uint32_t* schedule, const PaddedKey<N>& key,
 constexpr auto kE = DesDirection::Encrypt;
 constexpr auto kD = DesDirection::Decrypt;
 
-// The wide members: swaps bytes 4..7 with bytes 8..11 between passes, so that the two halves of
-// the first 16 bytes depend on each other.
-inline void ExchangeMiddleWords(std::uint8_t* block) {
-    std::uint8_t t[4];
-    std::memcpy(t, block + 4, 4);
-    std::memcpy(block + 4, block + 8, 4);
-    std::memcpy(block + 8, t, 4);
-}
-
-void LanePasses(std::uint8_t* block, int lanes, const std::uint32_t* first,
-                const std::uint32_t* second, const std::uint32_t* third) {
-    const std::uint32_t* const passes[3] = {first, second, third};
-    for (int pass = 0; pass < 3; ++pass) {
-        if (pass > 0) ExchangeMiddleWords(block);
-        for (int lane = 0; lane < lanes; ++lane) DesTransform(block + 8 * lane, passes[pass]);
-    }
-}
-
 // DESX whitening table X: X[i] = 45^i mod 257, with 256 stored as 0. 45 generates the
 // multiplicative group modulo the prime 257, so the 256 powers take every value 1..256 once
 // and X is a permutation of the byte values. It is fixed for good: DESX data depends on it.
@@ -85,10 +67,6 @@ constexpr auto kDesxTable = MakeDesxTable();
 // KeySchedule byte offsets of the DESX whitening values.
 constexpr std::size_t kDesxW1 = 256;
 constexpr std::size_t kDesxW2 = 264;
-
-inline void Xor8(std::uint8_t* block, const std::uint8_t* with) {
-    StoreLE64(block, LoadLE64(block) ^ LoadLE64(with));
-}
 
 }  // namespace
 
@@ -112,11 +90,30 @@ void TCipher_1DES::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     MakeSchedules(ScheduleAs<std::uint32_t>(), k, {{0, kE}, {0, kD}});
 }
 
+DesPlan TCipher_1DES::EncryptPlan() const {
+    return {Area(0)};
+}
+DesPlan TCipher_1DES::DecryptPlan() const {
+    return {Area(1)};
+}
+
 void TCipher_1DES::EncryptBlock(std::uint8_t* block) {
-    DesTransform(block, Area(0));
+    DesPlanBlocks(block, 1, Lanes(), EncryptPlan());
 }
 void TCipher_1DES::DecryptBlock(std::uint8_t* block) {
-    DesTransform(block, Area(1));
+    DesPlanBlocks(block, 1, Lanes(), DecryptPlan());
+}
+
+void TCipher_1DES::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    DesPlanBlocks(data, blocks, Lanes(), EncryptPlan());
+}
+void TCipher_1DES::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    DesPlanBlocks(data, blocks, Lanes(), DecryptPlan());
+}
+
+void TCipher_1DES::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    DesPlanChain(source, dest, blocks, feedback, cts, Lanes(), EncryptPlan());
 }
 
 // --- TCipher_2DES and TCipher_2DDES ---------------------------------------------------------
@@ -135,11 +132,11 @@ void TCipher_2DES::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     MakeSchedules(ScheduleAs<std::uint32_t>(), k, {{0, kE}, {1, kD}, {0, kD}, {1, kE}});
 }
 
-void TCipher_2DES::EncryptBlock(std::uint8_t* block) {
-    DesTransformTriple(block, Area(0), Area(1), Area(0));
+DesPlan TCipher_2DES::EncryptPlan() const {
+    return {Area(0), Area(1), Area(0)};
 }
-void TCipher_2DES::DecryptBlock(std::uint8_t* block) {
-    DesTransformTriple(block, Area(2), Area(3), Area(2));
+DesPlan TCipher_2DES::DecryptPlan() const {
+    return {Area(2), Area(3), Area(2)};
 }
 
 const std::uint8_t TCipher_2DDES::ReferenceVector[32] = {
@@ -149,13 +146,6 @@ const std::uint8_t TCipher_2DDES::ReferenceVector[32] = {
 const CipherClass& TCipher_2DDES::StaticClass() {
     static const CipherClass cls = MakeCipherClass<TCipher_2DDES>("TCipher_2DDES");
     return cls;
-}
-
-void TCipher_2DDES::EncryptBlock(std::uint8_t* block) {
-    LanePasses(block, 2, Area(0), Area(1), Area(0));
-}
-void TCipher_2DDES::DecryptBlock(std::uint8_t* block) {
-    LanePasses(block, 2, Area(2), Area(3), Area(2));
 }
 
 // --- TCipher_3DES, TCipher_3DDES and TCipher_3TDES ------------------------------------------
@@ -175,11 +165,11 @@ void TCipher_3DES::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
                   {{0, kE}, {1, kD}, {2, kE}, {2, kD}, {1, kE}, {0, kD}});
 }
 
-void TCipher_3DES::EncryptBlock(std::uint8_t* block) {
-    DesTransformTriple(block, Area(0), Area(1), Area(2));
+DesPlan TCipher_3DES::EncryptPlan() const {
+    return {Area(0), Area(1), Area(2)};
 }
-void TCipher_3DES::DecryptBlock(std::uint8_t* block) {
-    DesTransformTriple(block, Area(3), Area(4), Area(5));
+DesPlan TCipher_3DES::DecryptPlan() const {
+    return {Area(3), Area(4), Area(5)};
 }
 
 const std::uint8_t TCipher_3DDES::ReferenceVector[32] = {
@@ -191,13 +181,6 @@ const CipherClass& TCipher_3DDES::StaticClass() {
     return cls;
 }
 
-void TCipher_3DDES::EncryptBlock(std::uint8_t* block) {
-    LanePasses(block, 2, Area(0), Area(1), Area(2));
-}
-void TCipher_3DDES::DecryptBlock(std::uint8_t* block) {
-    LanePasses(block, 2, Area(3), Area(4), Area(5));
-}
-
 const std::uint8_t TCipher_3TDES::ReferenceVector[32] = {
     0x0B, 0x12, 0xE4, 0x8B, 0xD9, 0xCD, 0x08, 0xBF, 0xCA, 0xAE, 0x3E, 0x5F, 0xF6, 0xFE, 0x13, 0xCD,
     0x3F, 0x70, 0x6E, 0xCD, 0x53, 0x56, 0x3F, 0x5A, 0x80, 0x0F, 0x1B, 0x1E, 0xFB, 0x9A, 0x57, 0x96};
@@ -205,13 +188,6 @@ const std::uint8_t TCipher_3TDES::ReferenceVector[32] = {
 const CipherClass& TCipher_3TDES::StaticClass() {
     static const CipherClass cls = MakeCipherClass<TCipher_3TDES>("TCipher_3TDES");
     return cls;
-}
-
-void TCipher_3TDES::EncryptBlock(std::uint8_t* block) {
-    LanePasses(block, 3, Area(0), Area(1), Area(2));
-}
-void TCipher_3TDES::DecryptBlock(std::uint8_t* block) {
-    LanePasses(block, 3, Area(3), Area(4), Area(5));
 }
 
 // --- TCipher_DESX ---------------------------------------------------------------------------
@@ -244,18 +220,14 @@ void TCipher_DESX::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     }
 }
 
-void TCipher_DESX::EncryptBlock(std::uint8_t* block) {
-    const std::uint8_t* s = Schedule();
-    Xor8(block, s + kDesxW1);
-    DesTransform(block, Area(0));
-    Xor8(block, s + kDesxW2);
+DesPlan TCipher_DESX::EncryptPlan() const {
+    const std::uint8_t* s = KeySchedule();
+    return {Area(0), nullptr, nullptr, s + kDesxW1, s + kDesxW2};
 }
 
-void TCipher_DESX::DecryptBlock(std::uint8_t* block) {
-    const std::uint8_t* s = Schedule();
-    Xor8(block, s + kDesxW2);
-    DesTransform(block, Area(1));
-    Xor8(block, s + kDesxW1);
+DesPlan TCipher_DESX::DecryptPlan() const {
+    const std::uint8_t* s = KeySchedule();
+    return {Area(1), nullptr, nullptr, s + kDesxW2, s + kDesxW1};
 }
 
 }  // namespace lumvault

@@ -2,6 +2,7 @@
 // The DES family: single DES, two- and three-key triple DES on 8-byte blocks, the same on 16-
 // and 24-byte blocks made of DES lanes that exchange words between passes, and DESX.
 #include "crypto/cipher.h"
+#include "crypto/ciphers/des_core.h"
 
 namespace lumvault {
 
@@ -23,6 +24,17 @@ class TCipher_1DES : public TCipher {
 
     // DES schedule number i of KeySchedule (128 bytes each).
     const std::uint32_t* Area(int i) const;
+
+    // What each direction runs over the 8-byte lanes of a block; every block routine of the
+    // family goes through these.
+    virtual DesPlan EncryptPlan() const;
+    virtual DesPlan DecryptPlan() const;
+    virtual int Lanes() const { return 1; }
+
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 };
 
 // Two-key triple DES, E(K1) D(K2) E(K1), on 8-byte blocks.
@@ -34,12 +46,12 @@ class TCipher_2DES : public TCipher_1DES {
     static const CipherClass& StaticClass();
 
     TCipher_2DES() : TCipher_2DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
 
   protected:
     explicit TCipher_2DES(const CipherClass& cipherClass) : TCipher_1DES(cipherClass) {}
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    DesPlan EncryptPlan() const override;
+    DesPlan DecryptPlan() const override;
 };
 
 // Two-key triple DES on 16-byte blocks: two DES lanes exchanging words between the passes.
@@ -50,8 +62,9 @@ class TCipher_2DDES final : public TCipher_2DES {
     static const CipherClass& StaticClass();
 
     TCipher_2DDES() : TCipher_2DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    int Lanes() const override { return 2; }
 };
 
 // Three-key triple DES, E(K1) D(K2) E(K3), on 8-byte blocks.
@@ -63,12 +76,12 @@ class TCipher_3DES : public TCipher_1DES {
     static const CipherClass& StaticClass();
 
     TCipher_3DES() : TCipher_3DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
 
   protected:
     explicit TCipher_3DES(const CipherClass& cipherClass) : TCipher_1DES(cipherClass) {}
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    DesPlan EncryptPlan() const override;
+    DesPlan DecryptPlan() const override;
 };
 
 // Three-key triple DES on 16-byte blocks: two DES lanes exchanging words between the passes.
@@ -79,8 +92,9 @@ class TCipher_3DDES final : public TCipher_3DES {
     static const CipherClass& StaticClass();
 
     TCipher_3DDES() : TCipher_3DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    int Lanes() const override { return 2; }
 };
 
 // Three-key triple DES on 24-byte blocks: three DES lanes; only words 1 and 2 are exchanged,
@@ -92,8 +106,9 @@ class TCipher_3TDES final : public TCipher_3DES {
     static const CipherClass& StaticClass();
 
     TCipher_3TDES() : TCipher_3DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    int Lanes() const override { return 3; }
 };
 
 // DESX: DES with whitening before (W1, the key's second 8 bytes) and after (W2, derived from
@@ -105,14 +120,14 @@ class TCipher_DESX final : public TCipher_1DES {
     static const CipherClass& StaticClass();
 
     TCipher_DESX() : TCipher_1DES(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
 
   protected:
     // DESX takes its first 16 key bytes before the key load, so a longer key is cut even where
     // other ciphers refuse it.
     void PrepareKeyLoad(const std::uint8_t* key, std::int32_t& size) override;
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    DesPlan EncryptPlan() const override;
+    DesPlan DecryptPlan() const override;
 };
 
 }  // namespace lumvault

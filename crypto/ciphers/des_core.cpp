@@ -4,9 +4,13 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/des_tables.h"
+#include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -88,14 +92,15 @@ inline void FinalPermutation(std::uint32_t& l, std::uint32_t& r) {
     SwapMasked(l, r, 4, 0x0F0F0F0F);
 }
 
+// The eight look-ups are independent, so they are joined as a tree of pairs (see Pinned).
 inline std::uint32_t F(std::uint32_t r, const std::uint32_t* k, const SpTables& sp) {
-    std::uint32_t w = std::rotr(r, 4) ^ k[0];
-    std::uint32_t f = sp.Entry[0][w & 0x3F] | sp.Entry[1][(w >> 8) & 0x3F] |
-                      sp.Entry[2][(w >> 16) & 0x3F] | sp.Entry[3][(w >> 24) & 0x3F];
-    w = r ^ k[1];
-    f |= sp.Entry[4][w & 0x3F] | sp.Entry[5][(w >> 8) & 0x3F] | sp.Entry[6][(w >> 16) & 0x3F] |
-         sp.Entry[7][(w >> 24) & 0x3F];
-    return f;
+    const std::uint32_t a = std::rotr(r, 4) ^ k[0];
+    const std::uint32_t b = r ^ k[1];
+    const std::uint32_t a01 = Pinned(sp.Entry[0][a & 0x3F] | sp.Entry[1][(a >> 8) & 0x3F]);
+    const std::uint32_t a23 = Pinned(sp.Entry[2][(a >> 16) & 0x3F] | sp.Entry[3][(a >> 24) & 0x3F]);
+    const std::uint32_t b01 = Pinned(sp.Entry[4][b & 0x3F] | sp.Entry[5][(b >> 8) & 0x3F]);
+    const std::uint32_t b23 = Pinned(sp.Entry[6][(b >> 16) & 0x3F] | sp.Entry[7][(b >> 24) & 0x3F]);
+    return Pinned(a01 | a23) | Pinned(b01 | b23);
 }
 
 // Sixteen rounds in place; afterwards (r, l) is the standard's preoutput R16 L16.
@@ -103,6 +108,85 @@ inline void Rounds(std::uint32_t& l, std::uint32_t& r, const std::uint32_t* k, c
     for (int round = 0; round < kRounds; round += 2, k += 4) {
         l ^= F(r, k, sp);
         r ^= F(l, k + 2, sp);
+    }
+}
+
+// A block's two big-endian words (w0, w1) through the plan's passes in place. The final and
+// initial permutations between three passes cancel, so they are left out.
+template <bool Triple, bool Whitened>
+inline void PlanWords(BlockWords<2>& x, const DesPlan& plan, const BlockWords<2>& before,
+                      const BlockWords<2>& after, const SpTables& sp) {
+    std::uint32_t l = x[0], r = x[1];
+    if constexpr (Whitened) {
+        l ^= before[0];
+        r ^= before[1];
+    }
+    InitialPermutation(l, r);
+    Rounds(l, r, plan.First, sp);
+    if constexpr (Triple) {
+        Rounds(r, l, plan.Second, sp);  // the preoutput (r, l) is the next pass's input
+        Rounds(l, r, plan.Third, sp);
+    }
+    FinalPermutation(r, l);
+    if constexpr (Whitened) {
+        r ^= after[0];
+        l ^= after[1];
+    }
+    x = {r, l};
+}
+
+// Lanes of 8 bytes side by side, each pass over every lane, with words 1 and 2 exchanged
+// between passes.
+// The lanes of a pass do not depend on each other, so their rounds are interleaved.
+template <std::size_t Lanes>
+inline void LaneWords(BlockWords<2 * Lanes>& x, const DesPlan& plan, const SpTables& sp) {
+    const std::uint32_t* const passes[3] = {plan.First, plan.Second, plan.Third};
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass > 0) std::swap(x[1], x[2]);
+        std::uint32_t l[Lanes], r[Lanes];
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            l[lane] = x[2 * lane];
+            r[lane] = x[2 * lane + 1];
+            InitialPermutation(l[lane], r[lane]);
+        }
+        const std::uint32_t* k = passes[pass];
+        for (int round = 0; round < kRounds; round += 2, k += 4) {
+            for (std::size_t lane = 0; lane < Lanes; ++lane) l[lane] ^= F(r[lane], k, sp);
+            for (std::size_t lane = 0; lane < Lanes; ++lane) r[lane] ^= F(l[lane], k + 2, sp);
+        }
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            FinalPermutation(r[lane], l[lane]);
+            x[2 * lane] = r[lane];
+            x[2 * lane + 1] = l[lane];
+        }
+    }
+}
+
+// Calls run with the block transform that fits the plan and lane count, and the block's word
+// count as a constant.
+template <class Run>
+inline void WithTransform(int lanes, const DesPlan& plan, Run&& run) {
+    const SpTables& sp = Sp();
+    const bool whitened = plan.Before != nullptr;
+    const BlockWords<2> before =
+        whitened ? LoadBlockWords<2, WordOrder::Big>(plan.Before) : BlockWords<2>{};
+    const BlockWords<2> after =
+        whitened ? LoadBlockWords<2, WordOrder::Big>(plan.After) : BlockWords<2>{};
+    if (lanes == 2) {
+        run(std::integral_constant<std::size_t, 4>{},
+            [&](BlockWords<4>& x) { LaneWords<2>(x, plan, sp); });
+    } else if (lanes == 3) {
+        run(std::integral_constant<std::size_t, 6>{},
+            [&](BlockWords<6>& x) { LaneWords<3>(x, plan, sp); });
+    } else if (whitened) {
+        run(std::integral_constant<std::size_t, 2>{},
+            [&](BlockWords<2>& x) { PlanWords<false, true>(x, plan, before, after, sp); });
+    } else if (plan.Second != nullptr) {
+        run(std::integral_constant<std::size_t, 2>{},
+            [&](BlockWords<2>& x) { PlanWords<true, false>(x, plan, before, after, sp); });
+    } else {
+        run(std::integral_constant<std::size_t, 2>{},
+            [&](BlockWords<2>& x) { PlanWords<false, false>(x, plan, before, after, sp); });
     }
 }
 
@@ -162,6 +246,20 @@ void DesTransformTriple(std::uint8_t* block, const std::uint32_t* first,
     FinalPermutation(r, l);
     StoreBE32(block, r);
     StoreBE32(block + 4, l);
+}
+
+void DesPlanBlocks(std::uint8_t* data, std::size_t blocks, int lanes, const DesPlan& plan) {
+    WithTransform(lanes, plan, [&](auto words, auto&& transform) {
+        TransformWords<decltype(words)::value, WordOrder::Big>(data, blocks, transform);
+    });
+}
+
+void DesPlanChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                  std::uint8_t* feedback, bool cts, int lanes, const DesPlan& plan) {
+    WithTransform(lanes, plan, [&](auto words, auto&& transform) {
+        ChainEncryptWords<decltype(words)::value, WordOrder::Big>(source, dest, blocks, feedback,
+                                                                  cts, transform);
+    });
 }
 
 }  // namespace lumvault

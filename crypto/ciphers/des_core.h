@@ -1,6 +1,7 @@
 #pragma once
 // The DES core (FIPS 46-3) shared by every member of the DES family: one key schedule maker and
 // one block transform that serves both directions.
+#include <cstddef>
 #include <cstdint>
 
 namespace lumvault {
@@ -24,5 +25,25 @@ void DesTransform(std::uint8_t* block, const std::uint32_t* schedule);
 // the passes cancel, so they are left out; the result equals three DesTransform calls.
 void DesTransformTriple(std::uint8_t* block, const std::uint32_t* first,
                         const std::uint32_t* second, const std::uint32_t* third);
+
+// What a member of the family runs over each 8-byte lane of its block: one DES pass, or three
+// in a row when Second and Third are set; DESX adds whitening bytes XORed in before and after.
+struct DesPlan {
+    const std::uint32_t* First;
+    const std::uint32_t* Second = nullptr;
+    const std::uint32_t* Third = nullptr;
+    const std::uint8_t* Before = nullptr;
+    const std::uint8_t* After = nullptr;
+};
+
+// Whole blocks of 8 x lanes bytes in place. With more than one lane (lanes 1 to 3), every
+// lane takes each pass in turn and bytes 4..7 trade places with bytes 8..11 between passes;
+// with one lane the passes run back to back.
+void DesPlanBlocks(std::uint8_t* data, std::size_t blocks, int lanes, const DesPlan& plan);
+
+// cmCTS / cmCBC encryption of whole blocks, continuing the chain in feedback: C = E(P xor F),
+// then F := F xor C (cts) or F := C.
+void DesPlanChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                  std::uint8_t* feedback, bool cts, int lanes, const DesPlan& plan);
 
 }  // namespace lumvault

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
+#include "crypto/pinned.h"
 
 namespace lumvault {
 namespace {
@@ -37,9 +39,64 @@ constexpr std::array<std::array<std::uint32_t, 256>, 4> MakeRoundTables() {
 
 constexpr auto kRound = MakeRoundTables();
 
-inline std::uint32_t F(std::uint32_t x) {
-    return kRound[0][x & 0xFF] ^ kRound[1][(x >> 8) & 0xFF] ^ kRound[2][(x >> 16) & 0xFF] ^
-           kRound[3][x >> 24];
+// One round: n ^ F(x), as a tree of XORs with the look-up of byte 2, which takes two steps to
+// extract, joined last.
+inline std::uint32_t Round(std::uint32_t n, std::uint32_t x) {
+    const std::uint32_t a = Pinned(n ^ kRound[0][x & 0xFF]);
+    const std::uint32_t b = Pinned(kRound[1][(x >> 8) & 0xFF] ^ kRound[3][x >> 24]);
+    return Pinned(a ^ b) ^ kRound[2][(x >> 16) & 0xFF];
+}
+
+using Key = std::array<std::uint32_t, 8>;
+
+// Blocks decrypted side by side.
+constexpr std::size_t kLanes = 4;
+
+inline Key LoadKeyWords(const std::uint8_t* s) {
+    Key k;
+    for (int i = 0; i < 8; ++i) k[i] = LoadLE32(s + 4 * i);
+    return k;
+}
+
+// Word 0 of the block is N1, word 1 is N2; the result is stored as (N2, N1).
+inline void Encrypt(const Key& k, BlockWords<2>& x) {
+    std::uint32_t n1 = x[0], n2 = x[1];
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < 8; i += 2) {
+            n2 = Round(n2, n1 + k[i]);
+            n1 = Round(n1, n2 + k[i + 1]);
+        }
+    }
+    for (int i = 7; i > 0; i -= 2) {
+        n2 = Round(n2, n1 + k[i]);
+        n1 = Round(n1, n2 + k[i - 1]);
+    }
+    x = {n2, n1};
+}
+
+// Decryption blocks do not wait for each other, so Lanes of them run side by side.
+template <std::size_t Lanes>
+inline void Decrypt(const Key& k, std::array<BlockWords<2>, Lanes>& x) {
+    std::uint32_t n1[Lanes], n2[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        n1[l] = x[l][0];
+        n2[l] = x[l][1];
+    }
+    const auto step = [&](int ka, int kb) {
+        for (std::size_t l = 0; l < Lanes; ++l) n2[l] = Round(n2[l], n1[l] + k[ka]);
+        for (std::size_t l = 0; l < Lanes; ++l) n1[l] = Round(n1[l], n2[l] + k[kb]);
+    };
+    for (int i = 0; i < 8; i += 2) step(i, i + 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 7; i > 0; i -= 2) step(i, i - 1);
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) x[l] = {n2[l], n1[l]};
+}
+
+inline void Decrypt(const Key& k, BlockWords<2>& x) {
+    std::array<BlockWords<2>, 1> one{x};
+    Decrypt(k, one);
+    x = one[0];
 }
 
 }  // namespace
@@ -58,43 +115,30 @@ void TCipher_Gost::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_Gost::EncryptBlock(std::uint8_t* block) {
-    const std::uint8_t* s = Schedule();
-    std::uint32_t k[8];
-    for (int i = 0; i < 8; ++i) k[i] = LoadLE32(s + 4 * i);
-    std::uint32_t n1 = LoadLE32(block);
-    std::uint32_t n2 = LoadLE32(block + 4);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < 8; i += 2) {
-            n2 ^= F(n1 + k[i]);
-            n1 ^= F(n2 + k[i + 1]);
-        }
-    }
-    for (int i = 7; i > 0; i -= 2) {
-        n2 ^= F(n1 + k[i]);
-        n1 ^= F(n2 + k[i - 1]);
-    }
-    StoreLE32(block, n2);
-    StoreLE32(block + 4, n1);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Gost::DecryptBlock(std::uint8_t* block) {
-    const std::uint8_t* s = Schedule();
-    std::uint32_t k[8];
-    for (int i = 0; i < 8; ++i) k[i] = LoadLE32(s + 4 * i);
-    std::uint32_t n1 = LoadLE32(block);
-    std::uint32_t n2 = LoadLE32(block + 4);
-    for (int i = 0; i < 8; i += 2) {
-        n2 ^= F(n1 + k[i]);
-        n1 ^= F(n2 + k[i + 1]);
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 7; i > 0; i -= 2) {
-            n2 ^= F(n1 + k[i]);
-            n1 ^= F(n2 + k[i - 1]);
-        }
-    }
-    StoreLE32(block, n2);
-    StoreLE32(block + 4, n1);
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Gost::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const Key k = LoadKeyWords(Schedule());
+    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Encrypt(k, x); });
+}
+
+void TCipher_Gost::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const Key k = LoadKeyWords(Schedule());
+    TransformWordLanes<2, WordOrder::Little, kLanes>(
+        data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Decrypt(k, x); },
+        [&](BlockWords<2>& x) { Decrypt(k, x); });
+}
+
+void TCipher_Gost::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    const Key k = LoadKeyWords(Schedule());
+    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<2>& x) { Encrypt(k, x); });
 }
 
 }  // namespace lumvault

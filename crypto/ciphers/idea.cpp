@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
 
@@ -13,14 +14,15 @@ namespace {
 // routine consumes them, so decryption is the same code on a different half.
 constexpr int kSubkeys = 52;
 
-// Multiplication modulo 65537 where 0 stands for 65536. The product of two non-zero factors
-// below 2^16 is never 0, so one test tells the 65536 case apart.
-inline std::uint16_t Mul(std::uint32_t a, std::uint32_t b) {
+// Multiplication modulo 65537 where 0 stands for 65536, on 16-bit values held in 32-bit words.
+// The product of two non-zero factors below 2^16 is never 0, so one test tells the 65536 case
+// apart; it is rare, so a branch costs less than computing both results. Otherwise the result
+// is lo - hi, plus 1 when that is negative, and t >> 16 is then all ones.
+inline std::uint32_t Mul(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t p = a * b;
-    if (p == 0) return static_cast<std::uint16_t>(1 - a - b);
-    const std::uint32_t lo = p & 0xFFFF;
-    const std::uint32_t hi = p >> 16;
-    return static_cast<std::uint16_t>(lo - hi + (lo < hi ? 1 : 0));
+    if (__builtin_expect(p == 0, 0)) return (1 - a - b) & 0xFFFF;
+    const std::uint32_t t = (p & 0xFFFF) - (p >> 16);
+    return (t - (t >> 16)) & 0xFFFF;
 }
 
 // The inverse modulo 65537 by the extended Euclidean algorithm; 0 (that is 65536 = -1) and 1
@@ -46,29 +48,26 @@ inline std::uint16_t Neg(std::uint16_t x) {
     return static_cast<std::uint16_t>(0x10000 - x);
 }
 
-void Crypt(const std::uint16_t* k, std::uint8_t* block) {
-    std::uint16_t x1 = LoadBE16(block);
-    std::uint16_t x2 = LoadBE16(block + 2);
-    std::uint16_t x3 = LoadBE16(block + 4);
-    std::uint16_t x4 = LoadBE16(block + 6);
+// The block as two big-endian words, x1 x2 and x3 x4.
+inline void Crypt(const std::uint16_t* k, BlockWords<2>& block) {
+    std::uint32_t x1 = block[0] >> 16, x2 = block[0] & 0xFFFF;
+    std::uint32_t x3 = block[1] >> 16, x4 = block[1] & 0xFFFF;
     for (int round = 0; round < 8; ++round, k += 6) {
-        const std::uint16_t a = Mul(x1, k[0]);
-        const std::uint16_t b = static_cast<std::uint16_t>(x2 + k[1]);
-        const std::uint16_t c = static_cast<std::uint16_t>(x3 + k[2]);
-        const std::uint16_t d = Mul(x4, k[3]);
-        const std::uint16_t e = Mul(a ^ c, k[4]);
-        const std::uint16_t t = Mul(static_cast<std::uint16_t>(e + (b ^ d)), k[5]);
-        const std::uint16_t u = static_cast<std::uint16_t>(e + t);
+        const std::uint32_t a = Mul(x1, k[0]);
+        const std::uint32_t b = (x2 + k[1]) & 0xFFFF;
+        const std::uint32_t c = (x3 + k[2]) & 0xFFFF;
+        const std::uint32_t d = Mul(x4, k[3]);
+        const std::uint32_t e = Mul(a ^ c, k[4]);
+        const std::uint32_t t = Mul((e + (b ^ d)) & 0xFFFF, k[5]);
+        const std::uint32_t u = (e + t) & 0xFFFF;
         x1 = a ^ t;
         x2 = c ^ t;
         x3 = b ^ u;
         x4 = d ^ u;
     }
     // The output transformation undoes the exchange of the two middle words.
-    StoreBE16(block, Mul(x1, k[0]));
-    StoreBE16(block + 2, static_cast<std::uint16_t>(x3 + k[1]));
-    StoreBE16(block + 4, static_cast<std::uint16_t>(x2 + k[2]));
-    StoreBE16(block + 6, Mul(x4, k[3]));
+    block[0] = (Mul(x1, k[0]) << 16) | ((x3 + k[1]) & 0xFFFF);
+    block[1] = (((x2 + k[2]) & 0xFFFF) << 16) | Mul(x4, k[3]);
 }
 
 }  // namespace
@@ -116,11 +115,28 @@ void TCipher_IDEA::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_IDEA::EncryptBlock(std::uint8_t* block) {
-    Crypt(ScheduleAs<std::uint16_t>(), block);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_IDEA::DecryptBlock(std::uint8_t* block) {
-    Crypt(ScheduleAs<std::uint16_t>() + kSubkeys, block);
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_IDEA::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint16_t* k = ScheduleAs<std::uint16_t>();
+    TransformWords<2, WordOrder::Big>(data, blocks, [k](BlockWords<2>& x) { Crypt(k, x); });
+}
+
+void TCipher_IDEA::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint16_t* k = ScheduleAs<std::uint16_t>() + kSubkeys;
+    TransformWords<2, WordOrder::Big>(data, blocks, [k](BlockWords<2>& x) { Crypt(k, x); });
+}
+
+void TCipher_IDEA::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    const std::uint16_t* k = ScheduleAs<std::uint16_t>();
+    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                         [k](BlockWords<2>& x) { Crypt(k, x); });
 }
 
 }  // namespace lumvault

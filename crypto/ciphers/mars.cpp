@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/mars_tables.h"
 #include "crypto/secure_wipe.h"
@@ -127,15 +128,36 @@ inline void UndoBackwardMix(Words& d, int round) {
     if (round == 3 || round == 7) d.d0 += d.d1;
 }
 
-inline Words Load(const std::uint8_t* p) {
-    return {LoadLE32(p), LoadLE32(p + 4), LoadLE32(p + 8), LoadLE32(p + 12)};
+inline void Encrypt(const std::uint32_t* k, BlockWords<4>& x) {
+    Words d{x[0], x[1], x[2], x[3]};
+    d.d0 += k[0];
+    d.d1 += k[1];
+    d.d2 += k[2];
+    d.d3 += k[3];
+    for (int i = 0; i < 8; ++i) ForwardMix(d, i);
+    for (int i = 0; i < 16; ++i) Core(d, k, i);
+    for (int i = 0; i < 8; ++i) BackwardMix(d, i);
+    d.d0 -= k[36];
+    d.d1 -= k[37];
+    d.d2 -= k[38];
+    d.d3 -= k[39];
+    x = {d.d0, d.d1, d.d2, d.d3};
 }
 
-inline void Store(std::uint8_t* p, const Words& d) {
-    StoreLE32(p, d.d0);
-    StoreLE32(p + 4, d.d1);
-    StoreLE32(p + 8, d.d2);
-    StoreLE32(p + 12, d.d3);
+inline void Decrypt(const std::uint32_t* k, BlockWords<4>& x) {
+    Words d{x[0], x[1], x[2], x[3]};
+    d.d0 += k[36];
+    d.d1 += k[37];
+    d.d2 += k[38];
+    d.d3 += k[39];
+    for (int i = 7; i >= 0; --i) UndoBackwardMix(d, i);
+    for (int i = 15; i >= 0; --i) UndoCore(d, k, i);
+    for (int i = 7; i >= 0; --i) UndoForwardMix(d, i);
+    d.d0 -= k[0];
+    d.d1 -= k[1];
+    d.d2 -= k[2];
+    d.d3 -= k[3];
+    x = {d.d0, d.d1, d.d2, d.d3};
 }
 
 }  // namespace
@@ -197,37 +219,28 @@ void TCipher_Mars::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_Mars::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
-    Words d = Load(block);
-    d.d0 += k[0];
-    d.d1 += k[1];
-    d.d2 += k[2];
-    d.d3 += k[3];
-    for (int i = 0; i < 8; ++i) ForwardMix(d, i);
-    for (int i = 0; i < 16; ++i) Core(d, k, i);
-    for (int i = 0; i < 8; ++i) BackwardMix(d, i);
-    d.d0 -= k[36];
-    d.d1 -= k[37];
-    d.d2 -= k[38];
-    d.d3 -= k[39];
-    Store(block, d);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Mars::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Mars::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* k = ScheduleAs<std::uint32_t>();
-    Words d = Load(block);
-    d.d0 += k[36];
-    d.d1 += k[37];
-    d.d2 += k[38];
-    d.d3 += k[39];
-    for (int i = 7; i >= 0; --i) UndoBackwardMix(d, i);
-    for (int i = 15; i >= 0; --i) UndoCore(d, k, i);
-    for (int i = 7; i >= 0; --i) UndoForwardMix(d, i);
-    d.d0 -= k[0];
-    d.d1 -= k[1];
-    d.d2 -= k[2];
-    d.d3 -= k[3];
-    Store(block, d);
+    TransformWords<4, WordOrder::Little>(data, blocks, [&](BlockWords<4>& x) { Encrypt(k, x); });
+}
+
+void TCipher_Mars::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
+    TransformWords<4, WordOrder::Little>(data, blocks, [&](BlockWords<4>& x) { Decrypt(k, x); });
+}
+
+void TCipher_Mars::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<4>& x) { Encrypt(k, x); });
 }
 
 }  // namespace lumvault

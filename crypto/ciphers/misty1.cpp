@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/misty1_tables.h"
 #include "crypto/secure_wipe.h"
@@ -17,26 +18,44 @@ using tables::MistyS9;
 
 // KeySchedule: EK[0..7] = K1..K8, EK[8..15] = K'1..K'8, EK[16..23] = K'i & 0x1FF,
 // EK[24..31] = K'i >> 9, one 16-bit value per 32-bit word.
+
+// FI ends in (d7 << 9) | (S9[d9 ^ k9] ^ d7). The two parts never overlap, so that is
+// S9[d9 ^ k9] ^ ((d7 << 9) ^ d7): the last look-up then needs one XOR with a value made while
+// it loads, which shortens the chain from one FI to the next.
 inline std::uint32_t FI(std::uint32_t x, std::uint32_t k) {
-    std::uint32_t d9 = x >> 7;
-    std::uint32_t d7 = x & 0x7F;
-    d9 = MistyS9[d9] ^ d7;
-    d7 = (MistyS7[d7] ^ d9 ^ (k >> 9)) & 0x7F;
-    d9 ^= k & 0x1FF;
-    d9 = MistyS9[d9] ^ d7;
-    return (d7 << 9) | d9;
+    const std::uint32_t d7in = x & 0x7F;
+    const std::uint32_t d9 = MistyS9[x >> 7] ^ d7in;
+    const std::uint32_t d7 = (MistyS7[d7in] ^ d9 ^ (k >> 9)) & 0x7F;
+    return MistyS9[d9 ^ (k & 0x1FF)] ^ ((d7 << 9) ^ d7);
+}
+
+// A 32-bit half of the block as its two 16-bit parts, left and right. They are kept apart
+// through the rounds: packed into one word, the next FO's left FI would wait for the right part,
+// which it does not need.
+struct Parts {
+    std::uint32_t Left, Right;
+};
+
+inline Parts Split(std::uint32_t x) {
+    return {x >> 16, x & 0xFFFF};
+}
+
+inline std::uint32_t Join(Parts p) {
+    return (p.Left << 16) | p.Right;
+}
+
+inline void XorInto(Parts& d, Parts with) {
+    d.Left ^= with.Left;
+    d.Right ^= with.Right;
 }
 
 // The subkey indices are template arguments so that every one is a constant after inlining.
+// The first two FIs do not depend on each other; only the third waits for the first.
 template <int i>
-inline std::uint32_t FO(const std::uint32_t* ek, std::uint32_t x) {
-    std::uint32_t t0 = x >> 16;
-    std::uint32_t t1 = x & 0xFFFF;
-    t0 = FI(t0 ^ ek[i], ek[8 + (i + 5) % 8]) ^ t1;
-    t1 = FI(t1 ^ ek[(i + 2) % 8], ek[8 + (i + 1) % 8]) ^ t0;
-    t0 = FI(t0 ^ ek[(i + 7) % 8], ek[8 + (i + 3) % 8]) ^ t1;
-    t1 ^= ek[(i + 4) % 8];
-    return (t1 << 16) | t0;
+inline Parts FO(const std::uint32_t* ek, Parts x) {
+    const std::uint32_t t0 = FI(x.Left ^ ek[i], ek[8 + (i + 5) % 8]) ^ x.Right;
+    const std::uint32_t t1 = FI(x.Right ^ ek[(i + 2) % 8], ek[8 + (i + 1) % 8]) ^ t0;
+    return {t1 ^ ek[(i + 4) % 8], FI(t0 ^ ek[(i + 7) % 8], ek[8 + (i + 3) % 8]) ^ t1};
 }
 
 // FL(., k) ANDs with one subkey and ORs with another; which ones depends on the parity of k.
@@ -46,38 +65,54 @@ template <int k>
 constexpr int kFlOrKey = k % 2 == 0 ? 8 + (k / 2 + 6) % 8 : (k / 2 + 4) % 8;
 
 template <int k>
-inline std::uint32_t FL(const std::uint32_t* ek, std::uint32_t x) {
-    std::uint32_t d0 = x >> 16;
-    std::uint32_t d1 = x & 0xFFFF;
-    d1 ^= d0 & ek[kFlAndKey<k>];
-    d0 ^= d1 | ek[kFlOrKey<k>];
-    return (d0 << 16) | d1;
+inline Parts FL(const std::uint32_t* ek, Parts x) {
+    const std::uint32_t d1 = x.Right ^ (x.Left & ek[kFlAndKey<k>]);
+    return {x.Left ^ (d1 | ek[kFlOrKey<k>]), d1};
 }
 
 template <int k>
-inline std::uint32_t FLInverse(const std::uint32_t* ek, std::uint32_t x) {
-    std::uint32_t d0 = x >> 16;
-    std::uint32_t d1 = x & 0xFFFF;
-    d0 ^= d1 | ek[kFlOrKey<k>];
-    d1 ^= d0 & ek[kFlAndKey<k>];
-    return (d0 << 16) | d1;
+inline Parts FLInverse(const std::uint32_t* ek, Parts x) {
+    const std::uint32_t d0 = x.Left ^ (x.Right | ek[kFlOrKey<k>]);
+    return {d0, x.Right ^ (d0 & ek[kFlAndKey<k>])};
 }
 
 // Rounds 2i and 2i+1 with the FL layer in front of them.
 template <int i>
-inline void EncryptPair(const std::uint32_t* ek, std::uint32_t& d0, std::uint32_t& d1) {
+inline void EncryptPair(const std::uint32_t* ek, Parts& d0, Parts& d1) {
     d0 = FL<2 * i>(ek, d0);
     d1 = FL<2 * i + 1>(ek, d1);
-    d1 ^= FO<2 * i>(ek, d0);
-    d0 ^= FO<2 * i + 1>(ek, d1);
+    XorInto(d1, FO<2 * i>(ek, d0));
+    XorInto(d0, FO<2 * i + 1>(ek, d1));
 }
 
 template <int i>
-inline void DecryptPair(const std::uint32_t* ek, std::uint32_t& d0, std::uint32_t& d1) {
-    d0 ^= FO<2 * i + 1>(ek, d1);
-    d1 ^= FO<2 * i>(ek, d0);
+inline void DecryptPair(const std::uint32_t* ek, Parts& d0, Parts& d1) {
+    XorInto(d0, FO<2 * i + 1>(ek, d1));
+    XorInto(d1, FO<2 * i>(ek, d0));
     d1 = FLInverse<2 * i + 1>(ek, d1);
     d0 = FLInverse<2 * i>(ek, d0);
+}
+
+inline void Encrypt(const std::uint32_t* ek, BlockWords<2>& x) {
+    Parts d0 = Split(x[0]);
+    Parts d1 = Split(x[1]);
+    EncryptPair<0>(ek, d0, d1);
+    EncryptPair<1>(ek, d0, d1);
+    EncryptPair<2>(ek, d0, d1);
+    EncryptPair<3>(ek, d0, d1);
+    x[0] = Join(FL<9>(ek, d1));
+    x[1] = Join(FL<8>(ek, d0));
+}
+
+inline void Decrypt(const std::uint32_t* ek, BlockWords<2>& x) {
+    Parts d1 = FLInverse<9>(ek, Split(x[0]));
+    Parts d0 = FLInverse<8>(ek, Split(x[1]));
+    DecryptPair<3>(ek, d0, d1);
+    DecryptPair<2>(ek, d0, d1);
+    DecryptPair<1>(ek, d0, d1);
+    DecryptPair<0>(ek, d0, d1);
+    x[0] = Join(d0);
+    x[1] = Join(d1);
 }
 
 }  // namespace
@@ -106,27 +141,28 @@ void TCipher_Misty::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_Misty::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
-    std::uint32_t d0 = LoadLE32(block);
-    std::uint32_t d1 = LoadLE32(block + 4);
-    EncryptPair<0>(ek, d0, d1);
-    EncryptPair<1>(ek, d0, d1);
-    EncryptPair<2>(ek, d0, d1);
-    EncryptPair<3>(ek, d0, d1);
-    StoreLE32(block, FL<9>(ek, d1));
-    StoreLE32(block + 4, FL<8>(ek, d0));
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Misty::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Misty::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
-    std::uint32_t d1 = FLInverse<9>(ek, LoadLE32(block));
-    std::uint32_t d0 = FLInverse<8>(ek, LoadLE32(block + 4));
-    DecryptPair<3>(ek, d0, d1);
-    DecryptPair<2>(ek, d0, d1);
-    DecryptPair<1>(ek, d0, d1);
-    DecryptPair<0>(ek, d0, d1);
-    StoreLE32(block, d0);
-    StoreLE32(block + 4, d1);
+    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Encrypt(ek, x); });
+}
+
+void TCipher_Misty::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
+    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Decrypt(ek, x); });
+}
+
+void TCipher_Misty::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                 std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<2>& x) { Encrypt(ek, x); });
 }
 
 }  // namespace lumvault

@@ -1,9 +1,11 @@
 // RC4 key set-up and key stream as commonly published (the values of RFC 6229 hold).
 #include "crypto/ciphers/rc4.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
+#include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -12,6 +14,9 @@ namespace {
 // KeySchedule: the running permutation S, then the copy of S taken right after key loading
 // (after the IV step), which RestartChain returns to.
 constexpr std::size_t kStateBytes = 256;
+constexpr std::size_t kBlock = 16;
+// Key stream made ahead per batch: 64 blocks.
+constexpr std::size_t kBatchBytes = 1024;
 
 }  // namespace
 
@@ -63,26 +68,59 @@ void TCipher_RC4::WipeOwnState() {
     for (std::uint8_t* field : {&StreamI, &StreamJ, &SavedI, &SavedJ}) SecureZero(field, 1);
 }
 
-void TCipher_RC4::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+void TCipher_RC4::KeyStream(std::uint8_t* out, std::size_t length) {
     std::uint8_t* s = Schedule();
     std::uint8_t i = StreamI;
     std::uint8_t j = StreamJ;
-    const std::size_t total = blocks * 16;
-    for (std::size_t n = 0; n < total; ++n) {
+    for (std::size_t n = 0; n < length; ++n) {
         ++i;
         const std::uint8_t a = s[i];
         j = static_cast<std::uint8_t>(j + a);
         const std::uint8_t b = s[j];
         s[i] = b;
         s[j] = a;
-        data[n] ^= s[static_cast<std::uint8_t>(a + b)];
+        out[n] = s[static_cast<std::uint8_t>(a + b)];
     }
     StreamI = i;
     StreamJ = j;
 }
 
+// The key stream does not depend on the data, so it is made a batch at a time on the stack and
+// XORed in afterwards, eight bytes at a time.
+void TCipher_RC4::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    alignas(16) std::uint8_t stream[kBatchBytes];
+    for (std::size_t at = 0, total = blocks * kBlock; at < total; at += kBatchBytes) {
+        const std::size_t length = std::min(kBatchBytes, total - at);
+        KeyStream(stream, length);
+        XorBytes(data + at, data + at, stream, length);
+    }
+    SecureZero(stream, sizeof stream);
+}
+
 void TCipher_RC4::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
     EncryptBlocks(data, blocks);
+}
+
+// E(P xor F) is P xor F xor the stream, so with the stream made ahead the chain costs only XORs.
+void TCipher_RC4::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                               std::uint8_t* feedback, bool cts) {
+    alignas(16) std::uint8_t stream[kBatchBytes];
+    std::uint64_t f0 = LoadLE64(feedback), f1 = LoadLE64(feedback + 8);
+    for (std::size_t at = 0, total = blocks * kBlock; at < total; at += kBatchBytes) {
+        const std::size_t length = std::min(kBatchBytes, total - at);
+        KeyStream(stream, length);
+        for (std::size_t b = 0; b < length; b += kBlock) {
+            const std::uint64_t c0 = LoadLE64(source + at + b) ^ f0 ^ LoadLE64(stream + b);
+            const std::uint64_t c1 = LoadLE64(source + at + b + 8) ^ f1 ^ LoadLE64(stream + b + 8);
+            StoreLE64(dest + at + b, c0);
+            StoreLE64(dest + at + b + 8, c1);
+            f0 = cts ? f0 ^ c0 : c0;
+            f1 = cts ? f1 ^ c1 : c1;
+        }
+    }
+    StoreLE64(feedback, f0);
+    StoreLE64(feedback + 8, f1);
+    SecureZero(stream, sizeof stream);
 }
 
 void TCipher_RC4::EncryptBlock(std::uint8_t* block) {

@@ -24,8 +24,13 @@ class TCipher_RC4 final : public TCipher {
     void WipeOwnState() override;
     void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
     void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 
   private:
+    // The next length bytes of the key stream.
+    void KeyStream(std::uint8_t* out, std::size_t length);
+
     std::uint8_t StreamI = 0;
     std::uint8_t StreamJ = 0;
     std::uint8_t SavedI = 0;

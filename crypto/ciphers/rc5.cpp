@@ -1,10 +1,36 @@
 // RC5 with 32-bit little-endian words, as its designer defined it.
 #include "crypto/ciphers/rc5.h"
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rc5_key_expansion.h"
 
 namespace lumvault {
+namespace {
+
+inline void Encrypt(const std::uint32_t* s, int rounds, BlockWords<2>& x) {
+    std::uint32_t a = x[0] + s[0];
+    std::uint32_t b = x[1] + s[1];
+    for (int i = 1; i <= rounds; ++i) {
+        a = Rotl32(a ^ b, static_cast<int>(b & 31)) + s[2 * i];
+        b = Rotl32(b ^ a, static_cast<int>(a & 31)) + s[2 * i + 1];
+    }
+    x[0] = a;
+    x[1] = b;
+}
+
+inline void Decrypt(const std::uint32_t* s, int rounds, BlockWords<2>& x) {
+    std::uint32_t a = x[0];
+    std::uint32_t b = x[1];
+    for (int i = rounds; i >= 1; --i) {
+        b = Rotr32(b - s[2 * i + 1], static_cast<int>(a & 31)) ^ a;
+        a = Rotr32(a - s[2 * i], static_cast<int>(b & 31)) ^ b;
+    }
+    x[0] = a - s[0];
+    x[1] = b - s[1];
+}
+
+}  // namespace
 
 const std::uint8_t TCipher_RC5::ReferenceVector[32] = {
     0x10, 0x39, 0x2C, 0xE0, 0x0B, 0x5F, 0x09, 0x7F, 0xD6, 0xB1, 0x6C, 0x0E, 0xB9, 0x75, 0xD5, 0xCC,
@@ -24,27 +50,30 @@ void TCipher_RC5::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_RC5::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    std::uint32_t a = LoadLE32(block) + s[0];
-    std::uint32_t b = LoadLE32(block + 4) + s[1];
-    for (int i = 1; i <= roundCount_; ++i) {
-        a = Rotl32(a ^ b, static_cast<int>(b & 31)) + s[2 * i];
-        b = Rotl32(b ^ a, static_cast<int>(a & 31)) + s[2 * i + 1];
-    }
-    StoreLE32(block, a);
-    StoreLE32(block + 4, b);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_RC5::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_RC5::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    std::uint32_t a = LoadLE32(block);
-    std::uint32_t b = LoadLE32(block + 4);
-    for (int i = roundCount_; i >= 1; --i) {
-        b = Rotr32(b - s[2 * i + 1], static_cast<int>(a & 31)) ^ a;
-        a = Rotr32(a - s[2 * i], static_cast<int>(b & 31)) ^ b;
-    }
-    StoreLE32(block, a - s[0]);
-    StoreLE32(block + 4, b - s[1]);
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { Encrypt(s, roundCount_, x); });
+}
+
+void TCipher_RC5::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { Decrypt(s, roundCount_, x); });
+}
+
+void TCipher_RC5::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                               std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<2>& x) { Encrypt(s, roundCount_, x); });
 }
 
 }  // namespace lumvault

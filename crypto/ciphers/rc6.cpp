@@ -1,6 +1,7 @@
 // RC6 with 32-bit little-endian words, as its designers defined it.
 #include "crypto/ciphers/rc6.h"
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rc5_key_expansion.h"
 
@@ -9,6 +10,51 @@ namespace {
 
 inline std::uint32_t F(std::uint32_t x) {
     return Rotl32(x * (2 * x + 1), 5);
+}
+
+inline void Encrypt(const std::uint32_t* s, int rounds, BlockWords<4>& x) {
+    std::uint32_t a = x[0];
+    std::uint32_t b = x[1] + s[0];
+    std::uint32_t c = x[2];
+    std::uint32_t d = x[3] + s[1];
+    for (int i = 1; i <= rounds; ++i) {
+        const std::uint32_t u = F(b);
+        const std::uint32_t v = F(d);
+        const std::uint32_t na = Rotl32(a ^ u, static_cast<int>(v & 31)) + s[2 * i];
+        const std::uint32_t nc = Rotl32(c ^ v, static_cast<int>(u & 31)) + s[2 * i + 1];
+        // (A, B, C, D) := (B, C, D, A)
+        a = b;
+        b = nc;
+        c = d;
+        d = na;
+    }
+    x[0] = a + s[2 * rounds + 2];
+    x[1] = b;
+    x[2] = c + s[2 * rounds + 3];
+    x[3] = d;
+}
+
+inline void Decrypt(const std::uint32_t* s, int rounds, BlockWords<4>& x) {
+    std::uint32_t a = x[0] - s[2 * rounds + 2];
+    std::uint32_t b = x[1];
+    std::uint32_t c = x[2] - s[2 * rounds + 3];
+    std::uint32_t d = x[3];
+    for (int i = rounds; i >= 1; --i) {
+        // (A, B, C, D) := (D, A, B, C)
+        const std::uint32_t oldA = a;
+        a = d;
+        d = c;
+        c = b;
+        b = oldA;
+        const std::uint32_t u = F(b);
+        const std::uint32_t v = F(d);
+        c = Rotr32(c - s[2 * i + 1], static_cast<int>(u & 31)) ^ v;
+        a = Rotr32(a - s[2 * i], static_cast<int>(v & 31)) ^ u;
+    }
+    x[0] = a;
+    x[1] = b - s[0];
+    x[2] = c;
+    x[3] = d - s[1];
 }
 
 }  // namespace
@@ -31,50 +77,30 @@ void TCipher_RC6::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_RC6::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    std::uint32_t a = LoadLE32(block);
-    std::uint32_t b = LoadLE32(block + 4) + s[0];
-    std::uint32_t c = LoadLE32(block + 8);
-    std::uint32_t d = LoadLE32(block + 12) + s[1];
-    for (int i = 1; i <= roundCount_; ++i) {
-        const std::uint32_t u = F(b);
-        const std::uint32_t v = F(d);
-        const std::uint32_t na = Rotl32(a ^ u, static_cast<int>(v & 31)) + s[2 * i];
-        const std::uint32_t nc = Rotl32(c ^ v, static_cast<int>(u & 31)) + s[2 * i + 1];
-        // (A, B, C, D) := (B, C, D, A)
-        a = b;
-        b = nc;
-        c = d;
-        d = na;
-    }
-    StoreLE32(block, a + s[2 * roundCount_ + 2]);
-    StoreLE32(block + 4, b);
-    StoreLE32(block + 8, c + s[2 * roundCount_ + 3]);
-    StoreLE32(block + 12, d);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_RC6::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_RC6::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    std::uint32_t a = LoadLE32(block) - s[2 * roundCount_ + 2];
-    std::uint32_t b = LoadLE32(block + 4);
-    std::uint32_t c = LoadLE32(block + 8) - s[2 * roundCount_ + 3];
-    std::uint32_t d = LoadLE32(block + 12);
-    for (int i = roundCount_; i >= 1; --i) {
-        // (A, B, C, D) := (D, A, B, C)
-        const std::uint32_t oldA = a;
-        a = d;
-        d = c;
-        c = b;
-        b = oldA;
-        const std::uint32_t u = F(b);
-        const std::uint32_t v = F(d);
-        c = Rotr32(c - s[2 * i + 1], static_cast<int>(u & 31)) ^ v;
-        a = Rotr32(a - s[2 * i], static_cast<int>(v & 31)) ^ u;
-    }
-    StoreLE32(block, a);
-    StoreLE32(block + 4, b - s[0]);
-    StoreLE32(block + 8, c);
-    StoreLE32(block + 12, d - s[1]);
+    TransformWords<4, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<4>& x) { Encrypt(s, roundCount_, x); });
+}
+
+void TCipher_RC6::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    TransformWords<4, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<4>& x) { Decrypt(s, roundCount_, x); });
+}
+
+void TCipher_RC6::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                               std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<4>& x) { Encrypt(s, roundCount_, x); });
 }
 
 }  // namespace lumvault

@@ -99,6 +99,17 @@ void TCipher_Rijndael::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
     }
 }
 
+void TCipher_Rijndael::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                    std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
+    if (kUseAesInstructions) {
+        rijndael::ChainEncryptWithAesInstructions(w, roundCount_, source, dest, blocks, feedback,
+                                                  cts);
+    } else {
+        rijndael::ChainEncryptWithTables(w, roundCount_, source, dest, blocks, feedback, cts);
+    }
+}
+
 void TCipher_Rijndael::EncryptBlock(std::uint8_t* block) {
     EncryptBlocks(block, 1);
 }

@@ -25,6 +25,8 @@ class TCipher_Rijndael final : public TCipher {
     void WipeOwnState() override;
     void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
     void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 
   private:
     std::int32_t roundCount_ = 0;

@@ -93,12 +93,13 @@ inline std::uint32_t Byte(std::uint32_t word, int n) {
     return (word >> (8 * n)) & 0xFF;
 }
 
-inline void EncryptOne(const std::uint32_t* w, int rounds, std::uint8_t* block) {
+// The block as four little-endian columns, encrypted in place.
+inline void EncryptColumns(const std::uint32_t* w, int rounds, std::uint32_t (&state)[4]) {
     const auto& te = kTables.Te;
-    std::uint32_t s0 = LoadLE32(block) ^ w[0];
-    std::uint32_t s1 = LoadLE32(block + 4) ^ w[1];
-    std::uint32_t s2 = LoadLE32(block + 8) ^ w[2];
-    std::uint32_t s3 = LoadLE32(block + 12) ^ w[3];
+    std::uint32_t s0 = state[0] ^ w[0];
+    std::uint32_t s1 = state[1] ^ w[1];
+    std::uint32_t s2 = state[2] ^ w[2];
+    std::uint32_t s3 = state[3] ^ w[3];
     for (int r = 1; r < rounds; ++r) {
         const std::uint32_t* k = w + 4 * r;
         const std::uint32_t t0 = te[0][Byte(s0, 0)] ^ te[1][Byte(s1, 1)] ^ te[2][Byte(s2, 2)] ^
@@ -117,13 +118,17 @@ inline void EncryptOne(const std::uint32_t* w, int rounds, std::uint8_t* block) 
     // The last round has no MixColumns: SubBytes and ShiftRows from the byte table.
     const auto& S = kTables.S;
     const std::uint32_t* k = w + 4 * rounds;
-    StoreLE32(block, Column(S[Byte(s0, 0)], S[Byte(s1, 1)], S[Byte(s2, 2)], S[Byte(s3, 3)]) ^ k[0]);
-    StoreLE32(block + 4,
-              Column(S[Byte(s1, 0)], S[Byte(s2, 1)], S[Byte(s3, 2)], S[Byte(s0, 3)]) ^ k[1]);
-    StoreLE32(block + 8,
-              Column(S[Byte(s2, 0)], S[Byte(s3, 1)], S[Byte(s0, 2)], S[Byte(s1, 3)]) ^ k[2]);
-    StoreLE32(block + 12,
-              Column(S[Byte(s3, 0)], S[Byte(s0, 1)], S[Byte(s1, 2)], S[Byte(s2, 3)]) ^ k[3]);
+    state[0] = Column(S[Byte(s0, 0)], S[Byte(s1, 1)], S[Byte(s2, 2)], S[Byte(s3, 3)]) ^ k[0];
+    state[1] = Column(S[Byte(s1, 0)], S[Byte(s2, 1)], S[Byte(s3, 2)], S[Byte(s0, 3)]) ^ k[1];
+    state[2] = Column(S[Byte(s2, 0)], S[Byte(s3, 1)], S[Byte(s0, 2)], S[Byte(s1, 3)]) ^ k[2];
+    state[3] = Column(S[Byte(s3, 0)], S[Byte(s0, 1)], S[Byte(s1, 2)], S[Byte(s2, 3)]) ^ k[3];
+}
+
+inline void EncryptOne(const std::uint32_t* w, int rounds, std::uint8_t* block) {
+    std::uint32_t state[4];
+    for (int i = 0; i < 4; ++i) state[i] = LoadLE32(block + 4 * i);
+    EncryptColumns(w, rounds, state);
+    for (int i = 0; i < 4; ++i) StoreLE32(block + 4 * i, state[i]);
 }
 
 inline void DecryptOne(const std::uint32_t* d, int rounds, std::uint8_t* block) {
@@ -182,11 +187,27 @@ void DecryptWithTables(const std::uint32_t* schedule, int rounds, std::uint8_t* 
     for (std::size_t i = 0; i < blocks; ++i) DecryptOne(d, rounds, data + 16 * i);
 }
 
+void ChainEncryptWithTables(const std::uint32_t* schedule, int rounds, const std::uint8_t* source,
+                            std::uint8_t* dest, std::size_t blocks, std::uint8_t* feedback,
+                            bool cts) {
+    std::uint32_t f[4];
+    for (int i = 0; i < 4; ++i) f[i] = LoadLE32(feedback + 4 * i);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint32_t state[4];
+        for (int i = 0; i < 4; ++i) state[i] = LoadLE32(source + 16 * b + 4 * i) ^ f[i];
+        EncryptColumns(schedule, rounds, state);
+        for (int i = 0; i < 4; ++i) {
+            StoreLE32(dest + 16 * b + 4 * i, state[i]);
+            f[i] = cts ? f[i] ^ state[i] : state[i];
+        }
+    }
+    for (int i = 0; i < 4; ++i) StoreLE32(feedback + 4 * i, f[i]);
+}
+
 #if defined(LUMVAULT_AES_X86)
 
 // AESENC is ShiftRows, SubBytes, MixColumns and AddRoundKey, and AESDEC is the matching round of
 // the equivalent inverse cipher, so both run on round keys from any expansion, ours included.
-// Four blocks go side by side where there are four, to hide the instructions' latency.
 #define LUMVAULT_AES_TARGET __attribute__((target("aes,sse2")))
 
 namespace {
@@ -203,74 +224,146 @@ LUMVAULT_AES_TARGET inline void StoreBlock(std::uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+bool CpuHasAesInstructions() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+}
+
+// The rounds are unrolled for each of the three round counts, so the round keys stay in
+// registers for a whole call.
+template <int Rounds>
+LUMVAULT_AES_TARGET inline void LoadRoundKeys(const std::uint32_t* words, __m128i (&k)[15]) {
+    for (int r = 0; r <= Rounds; ++r) k[r] = LoadKey(words + 4 * r);
+}
+
+template <int Rounds>
+LUMVAULT_AES_TARGET inline __m128i EncryptRounds(__m128i b, const __m128i (&k)[15]) {
+    for (int r = 1; r < Rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
+    return _mm_aesenclast_si128(b, k[Rounds]);
+}
+
+// Eight blocks side by side hide the latency of the instructions behind each other.
+constexpr std::size_t kLanes = 8;
+
+template <int Rounds>
+LUMVAULT_AES_TARGET void EncryptBlocksAes(const std::uint32_t* schedule, std::uint8_t* data,
+                                          std::size_t blocks) {
+    __m128i k[15];
+    LoadRoundKeys<Rounds>(schedule, k);
+    std::size_t i = 0;
+    for (; i + kLanes <= blocks; i += kLanes) {
+        std::uint8_t* p = data + 16 * i;
+        __m128i b[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) b[j] = _mm_xor_si128(LoadBlock(p + 16 * j), k[0]);
+        for (int r = 1; r < Rounds; ++r) {
+            for (std::size_t j = 0; j < kLanes; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
+        }
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            StoreBlock(p + 16 * j, _mm_aesenclast_si128(b[j], k[Rounds]));
+        }
+    }
+    for (; i < blocks; ++i) {
+        std::uint8_t* p = data + 16 * i;
+        StoreBlock(p, EncryptRounds<Rounds>(_mm_xor_si128(LoadBlock(p), k[0]), k));
+    }
+}
+
+template <int Rounds>
+LUMVAULT_AES_TARGET void DecryptBlocksAes(const std::uint32_t* schedule, std::uint8_t* data,
+                                          std::size_t blocks) {
+    __m128i k[15];
+    LoadRoundKeys<Rounds>(schedule + kDecryptionKeyOffset, k);
+    std::size_t i = 0;
+    for (; i + kLanes <= blocks; i += kLanes) {
+        std::uint8_t* p = data + 16 * i;
+        __m128i b[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            b[j] = _mm_xor_si128(LoadBlock(p + 16 * j), k[Rounds]);
+        }
+        for (int r = Rounds - 1; r >= 1; --r) {
+            for (std::size_t j = 0; j < kLanes; ++j) b[j] = _mm_aesdec_si128(b[j], k[r]);
+        }
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            StoreBlock(p + 16 * j, _mm_aesdeclast_si128(b[j], k[0]));
+        }
+    }
+    for (; i < blocks; ++i) {
+        std::uint8_t* p = data + 16 * i;
+        __m128i b = _mm_xor_si128(LoadBlock(p), k[Rounds]);
+        for (int r = Rounds - 1; r >= 1; --r) b = _mm_aesdec_si128(b, k[r]);
+        StoreBlock(p, _mm_aesdeclast_si128(b, k[0]));
+    }
+}
+
+// Each block waits for the one before; the plain text's XOR with the first round key is done
+// off that path, so only one XOR with the chain sits between two blocks' rounds.
+template <int Rounds>
+LUMVAULT_AES_TARGET void ChainEncryptAes(const std::uint32_t* schedule, const std::uint8_t* source,
+                                         std::uint8_t* dest, std::size_t blocks,
+                                         std::uint8_t* feedback, bool cts) {
+    __m128i k[15];
+    LoadRoundKeys<Rounds>(schedule, k);
+    __m128i f = LoadBlock(feedback);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const __m128i keyed = _mm_xor_si128(LoadBlock(source + 16 * i), k[0]);
+        const __m128i c = EncryptRounds<Rounds>(_mm_xor_si128(keyed, f), k);
+        StoreBlock(dest + 16 * i, c);
+        f = cts ? _mm_xor_si128(f, c) : c;
+    }
+    StoreBlock(feedback, f);
+}
+
 }  // namespace
 
 bool HasAesInstructions() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
-    }();
+    static const bool has = CpuHasAesInstructions();
     return has;
 }
 
 LUMVAULT_AES_TARGET void EncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
                                                     std::uint8_t* data, std::size_t blocks) {
-    __m128i k[15];
-    for (int r = 0; r <= rounds; ++r) k[r] = LoadKey(schedule + 4 * r);
-    std::size_t i = 0;
-    for (; i + 4 <= blocks; i += 4) {
-        std::uint8_t* p = data + 16 * i;
-        __m128i b0 = _mm_xor_si128(LoadBlock(p), k[0]);
-        __m128i b1 = _mm_xor_si128(LoadBlock(p + 16), k[0]);
-        __m128i b2 = _mm_xor_si128(LoadBlock(p + 32), k[0]);
-        __m128i b3 = _mm_xor_si128(LoadBlock(p + 48), k[0]);
-        for (int r = 1; r < rounds; ++r) {
-            b0 = _mm_aesenc_si128(b0, k[r]);
-            b1 = _mm_aesenc_si128(b1, k[r]);
-            b2 = _mm_aesenc_si128(b2, k[r]);
-            b3 = _mm_aesenc_si128(b3, k[r]);
-        }
-        StoreBlock(p, _mm_aesenclast_si128(b0, k[rounds]));
-        StoreBlock(p + 16, _mm_aesenclast_si128(b1, k[rounds]));
-        StoreBlock(p + 32, _mm_aesenclast_si128(b2, k[rounds]));
-        StoreBlock(p + 48, _mm_aesenclast_si128(b3, k[rounds]));
-    }
-    for (; i < blocks; ++i) {
-        std::uint8_t* p = data + 16 * i;
-        __m128i b = _mm_xor_si128(LoadBlock(p), k[0]);
-        for (int r = 1; r < rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
-        StoreBlock(p, _mm_aesenclast_si128(b, k[rounds]));
+    switch (rounds) {
+        case 10:
+            EncryptBlocksAes<10>(schedule, data, blocks);
+            break;
+        case 12:
+            EncryptBlocksAes<12>(schedule, data, blocks);
+            break;
+        default:
+            EncryptBlocksAes<14>(schedule, data, blocks);
+            break;
     }
 }
 
 LUMVAULT_AES_TARGET void DecryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
                                                     std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* d = schedule + kDecryptionKeyOffset;
-    __m128i k[15];
-    for (int r = 0; r <= rounds; ++r) k[r] = LoadKey(d + 4 * r);
-    std::size_t i = 0;
-    for (; i + 4 <= blocks; i += 4) {
-        std::uint8_t* p = data + 16 * i;
-        __m128i b0 = _mm_xor_si128(LoadBlock(p), k[rounds]);
-        __m128i b1 = _mm_xor_si128(LoadBlock(p + 16), k[rounds]);
-        __m128i b2 = _mm_xor_si128(LoadBlock(p + 32), k[rounds]);
-        __m128i b3 = _mm_xor_si128(LoadBlock(p + 48), k[rounds]);
-        for (int r = rounds - 1; r >= 1; --r) {
-            b0 = _mm_aesdec_si128(b0, k[r]);
-            b1 = _mm_aesdec_si128(b1, k[r]);
-            b2 = _mm_aesdec_si128(b2, k[r]);
-            b3 = _mm_aesdec_si128(b3, k[r]);
-        }
-        StoreBlock(p, _mm_aesdeclast_si128(b0, k[0]));
-        StoreBlock(p + 16, _mm_aesdeclast_si128(b1, k[0]));
-        StoreBlock(p + 32, _mm_aesdeclast_si128(b2, k[0]));
-        StoreBlock(p + 48, _mm_aesdeclast_si128(b3, k[0]));
+    switch (rounds) {
+        case 10:
+            DecryptBlocksAes<10>(schedule, data, blocks);
+            break;
+        case 12:
+            DecryptBlocksAes<12>(schedule, data, blocks);
+            break;
+        default:
+            DecryptBlocksAes<14>(schedule, data, blocks);
+            break;
     }
-    for (; i < blocks; ++i) {
-        std::uint8_t* p = data + 16 * i;
-        __m128i b = _mm_xor_si128(LoadBlock(p), k[rounds]);
-        for (int r = rounds - 1; r >= 1; --r) b = _mm_aesdec_si128(b, k[r]);
-        StoreBlock(p, _mm_aesdeclast_si128(b, k[0]));
+}
+
+LUMVAULT_AES_TARGET void ChainEncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
+                                                         const std::uint8_t* source,
+                                                         std::uint8_t* dest, std::size_t blocks,
+                                                         std::uint8_t* feedback, bool cts) {
+    switch (rounds) {
+        case 10:
+            ChainEncryptAes<10>(schedule, source, dest, blocks, feedback, cts);
+            break;
+        case 12:
+            ChainEncryptAes<12>(schedule, source, dest, blocks, feedback, cts);
+            break;
+        default:
+            ChainEncryptAes<14>(schedule, source, dest, blocks, feedback, cts);
+            break;
     }
 }
 
@@ -289,6 +382,12 @@ void EncryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::
 void DecryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::uint8_t* data,
                                 std::size_t blocks) {
     DecryptWithTables(schedule, rounds, data, blocks);
+}
+
+void ChainEncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
+                                     const std::uint8_t* source, std::uint8_t* dest,
+                                     std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    ChainEncryptWithTables(schedule, rounds, source, dest, blocks, feedback, cts);
 }
 
 #endif

@@ -21,6 +21,10 @@ void EncryptWithTables(const std::uint32_t* schedule, int rounds, std::uint8_t* 
                        std::size_t blocks);
 void DecryptWithTables(const std::uint32_t* schedule, int rounds, std::uint8_t* data,
                        std::size_t blocks);
+// cmCTS / cmCBC encryption of whole blocks, continuing the chain in feedback (16 bytes).
+void ChainEncryptWithTables(const std::uint32_t* schedule, int rounds, const std::uint8_t* source,
+                            std::uint8_t* dest, std::size_t blocks, std::uint8_t* feedback,
+                            bool cts);
 
 // True when this processor runs the AES instructions; checked once.
 bool HasAesInstructions();
@@ -29,5 +33,8 @@ void EncryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::
                                 std::size_t blocks);
 void DecryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::uint8_t* data,
                                 std::size_t blocks);
+void ChainEncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
+                                     const std::uint8_t* source, std::uint8_t* dest,
+                                     std::size_t blocks, std::uint8_t* feedback, bool cts);
 
 }  // namespace lumvault::rijndael

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -126,6 +127,87 @@ void SplitKey(const std::uint8_t* key, std::int32_t size, bool is40Bit, std::uin
     }
 }
 
+// The block as one little-endian 64-bit word: byte 0 of the block is its lowest byte. Both
+// routines take the eight bytes apart, run the rounds on them and put them back together.
+inline std::uint8_t ByteAt(std::uint64_t word, int n) {
+    return static_cast<std::uint8_t>(word >> (8 * n));
+}
+
+inline std::uint64_t Pack(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d,
+                          std::uint8_t e, std::uint8_t f, std::uint8_t g, std::uint8_t h) {
+    return std::uint64_t{a} | (std::uint64_t{b} << 8) | (std::uint64_t{c} << 16) |
+           (std::uint64_t{d} << 24) | (std::uint64_t{e} << 32) | (std::uint64_t{f} << 40) |
+           (std::uint64_t{g} << 48) | (std::uint64_t{h} << 56);
+}
+
+inline void Encrypt(const std::uint8_t* k, std::int32_t rounds, std::uint64_t& block) {
+    std::uint8_t a = ByteAt(block, 0), b = ByteAt(block, 1), c = ByteAt(block, 2);
+    std::uint8_t d = ByteAt(block, 3), e = ByteAt(block, 4), f = ByteAt(block, 5);
+    std::uint8_t g = ByteAt(block, 6), h = ByteAt(block, 7);
+    for (std::int32_t round = rounds; round > 0; --round, k += 16) {
+        a = kExp[a ^ k[0]];
+        b = kLog[Add(b, k[1])];
+        c = kLog[Add(c, k[2])];
+        d = kExp[d ^ k[3]];
+        e = kExp[e ^ k[4]];
+        f = kLog[Add(f, k[5])];
+        g = kLog[Add(g, k[6])];
+        h = kExp[h ^ k[7]];
+        a = Add(a, k[8]);
+        b ^= k[9];
+        c ^= k[10];
+        d = Add(d, k[11]);
+        e = Add(e, k[12]);
+        f ^= k[13];
+        g ^= k[14];
+        h = Add(h, k[15]);
+        Pht(a, b), Pht(c, d), Pht(e, f), Pht(g, h);
+        Pht(a, c), Pht(e, g), Pht(b, d), Pht(f, h);
+        Pht(a, e), Pht(b, f), Pht(c, g), Pht(d, h);
+        // Reorder to (a, e, b, f, c, g, d, h).
+        const std::uint8_t oldB = b, oldD = d;
+        b = e;
+        e = c;
+        c = oldB;
+        d = f;
+        f = g;
+        g = oldD;
+    }
+    block = Pack(a ^ k[0], Add(b, k[1]), Add(c, k[2]), d ^ k[3], e ^ k[4], Add(f, k[5]),
+                 Add(g, k[6]), h ^ k[7]);
+}
+
+// k points at the subkeys after the last round's.
+inline void Decrypt(const std::uint8_t* k, std::int32_t rounds, std::uint64_t& block) {
+    std::uint8_t a = ByteAt(block, 0) ^ k[0], b = Sub(ByteAt(block, 1), k[1]);
+    std::uint8_t c = Sub(ByteAt(block, 2), k[2]), d = ByteAt(block, 3) ^ k[3];
+    std::uint8_t e = ByteAt(block, 4) ^ k[4], f = Sub(ByteAt(block, 5), k[5]);
+    std::uint8_t g = Sub(ByteAt(block, 6), k[6]), h = ByteAt(block, 7) ^ k[7];
+    for (std::int32_t round = rounds; round > 0; --round) {
+        k -= 16;
+        // Undo the reorder: (a, b, c, d, e, f, g, h) holds the old (a, e, b, f, c, g, d, h).
+        const std::uint8_t oldE = e, oldF = f;
+        e = b;
+        b = c;
+        c = oldE;
+        f = d;
+        d = g;
+        g = oldF;
+        InversePht(a, e), InversePht(b, f), InversePht(c, g), InversePht(d, h);
+        InversePht(a, c), InversePht(e, g), InversePht(b, d), InversePht(f, h);
+        InversePht(a, b), InversePht(c, d), InversePht(e, f), InversePht(g, h);
+        a = kLog[Sub(a, k[8])] ^ k[0];
+        b = Sub(kExp[b ^ k[9]], k[1]);
+        c = Sub(kExp[c ^ k[10]], k[2]);
+        d = kLog[Sub(d, k[11])] ^ k[3];
+        e = kLog[Sub(e, k[12])] ^ k[4];
+        f = Sub(kExp[f ^ k[13]], k[5]);
+        g = Sub(kExp[g ^ k[14]], k[6]);
+        h = kLog[Sub(h, k[15])] ^ k[7];
+    }
+    block = Pack(a, b, c, d, e, f, g, h);
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_SAFER::ReferenceVector[32] = {
@@ -221,78 +303,45 @@ void TCipher_SAFER::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_SAFER::EncryptBlock(std::uint8_t* block) {
-    const std::uint8_t* k = Schedule() + kSubkeyOffset;
-    std::uint8_t a = block[0], b = block[1], c = block[2], d = block[3];
-    std::uint8_t e = block[4], f = block[5], g = block[6], h = block[7];
-    for (std::int32_t round = scheduledRounds_; round > 0; --round, k += 16) {
-        a = kExp[a ^ k[0]];
-        b = kLog[Add(b, k[1])];
-        c = kLog[Add(c, k[2])];
-        d = kExp[d ^ k[3]];
-        e = kExp[e ^ k[4]];
-        f = kLog[Add(f, k[5])];
-        g = kLog[Add(g, k[6])];
-        h = kExp[h ^ k[7]];
-        a = Add(a, k[8]);
-        b ^= k[9];
-        c ^= k[10];
-        d = Add(d, k[11]);
-        e = Add(e, k[12]);
-        f ^= k[13];
-        g ^= k[14];
-        h = Add(h, k[15]);
-        Pht(a, b), Pht(c, d), Pht(e, f), Pht(g, h);
-        Pht(a, c), Pht(e, g), Pht(b, d), Pht(f, h);
-        Pht(a, e), Pht(b, f), Pht(c, g), Pht(d, h);
-        // Reorder to (a, e, b, f, c, g, d, h).
-        const std::uint8_t oldB = b, oldD = d;
-        b = e;
-        e = c;
-        c = oldB;
-        d = f;
-        f = g;
-        g = oldD;
-    }
-    block[0] = a ^ k[0];
-    block[1] = Add(b, k[1]);
-    block[2] = Add(c, k[2]);
-    block[3] = d ^ k[3];
-    block[4] = e ^ k[4];
-    block[5] = Add(f, k[5]);
-    block[6] = Add(g, k[6]);
-    block[7] = h ^ k[7];
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_SAFER::DecryptBlock(std::uint8_t* block) {
-    const std::uint8_t* k =
-        Schedule() + kSubkeyOffset + 16 * static_cast<std::size_t>(scheduledRounds_);
-    std::uint8_t a = block[0] ^ k[0], b = Sub(block[1], k[1]), c = Sub(block[2], k[2]);
-    std::uint8_t d = block[3] ^ k[3], e = block[4] ^ k[4], f = Sub(block[5], k[5]);
-    std::uint8_t g = Sub(block[6], k[6]), h = block[7] ^ k[7];
-    for (std::int32_t round = scheduledRounds_; round > 0; --round) {
-        k -= 16;
-        // Undo the reorder: (a, b, c, d, e, f, g, h) holds the old (a, e, b, f, c, g, d, h).
-        const std::uint8_t oldE = e, oldF = f;
-        e = b;
-        b = c;
-        c = oldE;
-        f = d;
-        d = g;
-        g = oldF;
-        InversePht(a, e), InversePht(b, f), InversePht(c, g), InversePht(d, h);
-        InversePht(a, c), InversePht(e, g), InversePht(b, d), InversePht(f, h);
-        InversePht(a, b), InversePht(c, d), InversePht(e, f), InversePht(g, h);
-        a = kLog[Sub(a, k[8])] ^ k[0];
-        b = Sub(kExp[b ^ k[9]], k[1]);
-        c = Sub(kExp[c ^ k[10]], k[2]);
-        d = kLog[Sub(d, k[11])] ^ k[3];
-        e = kLog[Sub(e, k[12])] ^ k[4];
-        f = Sub(kExp[f ^ k[13]], k[5]);
-        g = Sub(kExp[g ^ k[14]], k[6]);
-        h = kLog[Sub(h, k[15])] ^ k[7];
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_SAFER::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint8_t* k = Schedule() + kSubkeyOffset;
+    const std::int32_t rounds = scheduledRounds_;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint64_t x = LoadLE64(data + 8 * i);
+        Encrypt(k, rounds, x);
+        StoreLE64(data + 8 * i, x);
     }
-    block[0] = a, block[1] = b, block[2] = c, block[3] = d;
-    block[4] = e, block[5] = f, block[6] = g, block[7] = h;
+}
+
+void TCipher_SAFER::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::int32_t rounds = scheduledRounds_;
+    const std::uint8_t* k = Schedule() + kSubkeyOffset + 16 * static_cast<std::size_t>(rounds);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint64_t x = LoadLE64(data + 8 * i);
+        Decrypt(k, rounds, x);
+        StoreLE64(data + 8 * i, x);
+    }
+}
+
+void TCipher_SAFER::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                 std::uint8_t* feedback, bool cts) {
+    const std::uint8_t* k = Schedule() + kSubkeyOffset;
+    const std::int32_t rounds = scheduledRounds_;
+    std::uint64_t f = LoadLE64(feedback);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint64_t x = LoadLE64(source + 8 * i) ^ f;
+        Encrypt(k, rounds, x);
+        StoreLE64(dest + 8 * i, x);
+        f = cts ? f ^ x : x;
+    }
+    StoreLE64(feedback, f);
 }
 
 }  // namespace lumvault

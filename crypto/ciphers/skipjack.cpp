@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/skipjack_tables.h"
 #include "crypto/secure_wipe.h"
@@ -89,15 +90,26 @@ inline void DecryptSteps(const std::uint8_t* t, Words& b, std::integer_sequence<
     (DecryptStep<31 - K>(t, b), ...);
 }
 
-inline Words Load(const std::uint8_t* block) {
-    return {LoadBE16(block), LoadBE16(block + 2), LoadBE16(block + 4), LoadBE16(block + 6)};
+// The block as two big-endian words: w1 w2 and w3 w4.
+inline Words Split(const BlockWords<2>& x) {
+    return {static_cast<std::uint16_t>(x[0] >> 16), static_cast<std::uint16_t>(x[0]),
+            static_cast<std::uint16_t>(x[1] >> 16), static_cast<std::uint16_t>(x[1])};
 }
 
-inline void Store(std::uint8_t* block, const Words& b) {
-    StoreBE16(block, b.w1);
-    StoreBE16(block + 2, b.w2);
-    StoreBE16(block + 4, b.w3);
-    StoreBE16(block + 6, b.w4);
+inline BlockWords<2> Join(const Words& b) {
+    return {(std::uint32_t{b.w1} << 16) | b.w2, (std::uint32_t{b.w3} << 16) | b.w4};
+}
+
+inline void Encrypt(const std::uint8_t* t, BlockWords<2>& x) {
+    Words b = Split(x);
+    EncryptSteps(t, b, std::make_integer_sequence<int, 32>{});
+    x = Join(b);
+}
+
+inline void Decrypt(const std::uint8_t* t, BlockWords<2>& x) {
+    Words b = Split(x);
+    DecryptSteps(t, b, std::make_integer_sequence<int, 32>{});
+    x = Join(b);
 }
 
 }  // namespace
@@ -125,15 +137,28 @@ void TCipher_Skipjack::SetupSchedule(const std::uint8_t* key, std::int32_t size)
 }
 
 void TCipher_Skipjack::EncryptBlock(std::uint8_t* block) {
-    Words b = Load(block);
-    EncryptSteps(Schedule(), b, std::make_integer_sequence<int, 32>{});
-    Store(block, b);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Skipjack::DecryptBlock(std::uint8_t* block) {
-    Words b = Load(block);
-    DecryptSteps(Schedule(), b, std::make_integer_sequence<int, 32>{});
-    Store(block, b);
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Skipjack::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint8_t* t = Schedule();
+    TransformWords<2, WordOrder::Big>(data, blocks, [t](BlockWords<2>& x) { Encrypt(t, x); });
+}
+
+void TCipher_Skipjack::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint8_t* t = Schedule();
+    TransformWords<2, WordOrder::Big>(data, blocks, [t](BlockWords<2>& x) { Decrypt(t, x); });
+}
+
+void TCipher_Skipjack::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                    std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint8_t* t = Schedule();
+    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                         [t](BlockWords<2>& x) { Encrypt(t, x); });
 }
 
 }  // namespace lumvault

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/square_field.h"
 #include "crypto/secure_wipe.h"
@@ -96,19 +97,17 @@ inline std::uint32_t Substituted(const Box& box, const Block& b, int j) {
 
 // keys: nine round keys of four words. The words stay in named scalars: held as an array, the
 // compiler vectorises the key addition and sends every round through memory.
-void Crypt(const RoundTables& t, const Box& box, const std::uint32_t* keys, std::uint8_t* block) {
-    Block b{LoadLE32(block) ^ keys[0], LoadLE32(block + 4) ^ keys[1], LoadLE32(block + 8) ^ keys[2],
-            LoadLE32(block + 12) ^ keys[3]};
+inline void Crypt(const RoundTables& t, const Box& box, const std::uint32_t* keys,
+                  BlockWords<4>& x) {
+    Block b{x[0] ^ keys[0], x[1] ^ keys[1], x[2] ^ keys[2], x[3] ^ keys[3]};
     for (int r = 1; r < kRounds; ++r) {
         const std::uint32_t* k = keys + 4 * r;
         b = Block{Mixed(t, b, 0) ^ k[0], Mixed(t, b, 1) ^ k[1], Mixed(t, b, 2) ^ k[2],
                   Mixed(t, b, 3) ^ k[3]};
     }
     const std::uint32_t* k = keys + 4 * kRounds;
-    StoreLE32(block, Substituted(box, b, 0) ^ k[0]);
-    StoreLE32(block + 4, Substituted(box, b, 1) ^ k[1]);
-    StoreLE32(block + 8, Substituted(box, b, 2) ^ k[2]);
-    StoreLE32(block + 12, Substituted(box, b, 3) ^ k[3]);
+    x = {Substituted(box, b, 0) ^ k[0], Substituted(box, b, 1) ^ k[1],
+         Substituted(box, b, 2) ^ k[2], Substituted(box, b, 3) ^ k[3]};
 }
 
 }  // namespace
@@ -147,11 +146,31 @@ void TCipher_Square::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_Square::EncryptBlock(std::uint8_t* block) {
-    Crypt(kEncrypt, kS, ScheduleAs<std::uint32_t>(), block);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Square::DecryptBlock(std::uint8_t* block) {
-    Crypt(kDecrypt, kInverseS, ScheduleAs<std::uint32_t>() + kKeyWords, block);
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Square::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* keys = ScheduleAs<std::uint32_t>();
+    TransformWords<4, WordOrder::Little>(
+        data, blocks, [keys](BlockWords<4>& x) { Crypt(kEncrypt, kS, keys, x); });
+}
+
+void TCipher_Square::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* keys = ScheduleAs<std::uint32_t>() + kKeyWords;
+    TransformWords<4, WordOrder::Little>(
+        data, blocks, [keys](BlockWords<4>& x) { Crypt(kDecrypt, kInverseS, keys, x); });
+}
+
+void TCipher_Square::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                  std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* keys = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<4, WordOrder::Little>(
+        source, dest, blocks, feedback, cts,
+        [keys](BlockWords<4>& x) { Crypt(kEncrypt, kS, keys, x); });
 }
 
 }  // namespace lumvault

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 
 namespace lumvault {
@@ -12,17 +13,66 @@ namespace {
 
 constexpr std::uint32_t kDelta = 0x9E3779B9;
 
-// TEA's half-round: the whole bracket is formed before it is added. z is XORed into
-// (z << 4) + ka and sum added afterwards; the published TEA XORs with z + sum instead.
-inline std::uint32_t TeaMix(std::uint32_t z, std::uint32_t sum, std::uint32_t ka,
-                            std::uint32_t kb) {
-    return ((((z << 4) + ka) ^ z) + sum) ^ ((z >> 5) + kb);
+// TEA's half-round adds to y the term ((((z << 4) + k0) ^ z) + sum) ^ ((z >> 5) + k1): the
+// whole bracket is formed before it is added, z is XORed into (z << 4) + k0 and sum added
+// afterwards; the published TEA XORs with z + sum instead. The second half-round does the same
+// with y, k2 and k3.
+// The block loops below keep (y << 4) + k0 and (z << 4) + k2 up to date by adding the
+// change of y or z shifted, instead of shifting the new value: the same number modulo 2^32,
+// one step less on the path from one half-round to the next.
+inline void TeaEncrypt(const std::uint32_t (&k)[4], std::int32_t cycles, BlockWords<2>& x) {
+    std::uint32_t y = x[0], z = x[1], sum = 0;
+    std::uint32_t yk = (y << 4) + k[2], zk = (z << 4) + k[0];
+    for (std::int32_t i = cycles; i > 0; --i) {
+        sum += kDelta;
+        const std::uint32_t dy = (((zk ^ z) + sum) ^ ((z >> 5) + k[1]));
+        y += dy;
+        yk += dy << 4;
+        const std::uint32_t dz = (((yk ^ y) + sum) ^ ((y >> 5) + k[3]));
+        z += dz;
+        zk += dz << 4;
+    }
+    x = {y, z};
 }
 
-// The extended half-round: all three terms are added, where the published XTEA XORs
-// ((z << 4 ^ z >> 5) + z) with (sum + key).
-inline std::uint32_t TeanMix(std::uint32_t z, std::uint32_t sum, std::uint32_t key) {
-    return ((z << 4) ^ (z >> 5)) + (sum ^ z) + key;
+inline void TeaDecrypt(const std::uint32_t (&k)[4], std::int32_t cycles, BlockWords<2>& x) {
+    std::uint32_t y = x[0], z = x[1];
+    std::uint32_t sum = kDelta * static_cast<std::uint32_t>(cycles);
+    std::uint32_t yk = (y << 4) + k[2], zk = (z << 4) + k[0];
+    for (std::int32_t i = cycles; i > 0; --i) {
+        const std::uint32_t dz = (((yk ^ y) + sum) ^ ((y >> 5) + k[3]));
+        z -= dz;
+        zk -= dz << 4;
+        const std::uint32_t dy = (((zk ^ z) + sum) ^ ((z >> 5) + k[1]));
+        y -= dy;
+        yk -= dy << 4;
+        sum -= kDelta;
+    }
+    x = {y, z};
+}
+
+// The extended half-round adds all three terms, ((z << 4) ^ (z >> 5)) + (sum ^ z) + key, where
+// the published XTEA XORs ((z << 4 ^ z >> 5) + z) with (sum + key). The sum-and-key term does
+// not wait for the shifts, so it is added to y first.
+inline void TeanEncrypt(const std::uint32_t (&k)[4], std::int32_t cycles, BlockWords<2>& x) {
+    std::uint32_t y = x[0], z = x[1], sum = 0;
+    for (std::int32_t i = cycles; i > 0; --i) {
+        y = (y + ((sum ^ z) + k[sum & 3])) + ((z << 4) ^ (z >> 5));
+        sum += kDelta;
+        z = (z + ((sum ^ y) + k[(sum >> 11) & 3])) + ((y << 4) ^ (y >> 5));
+    }
+    x = {y, z};
+}
+
+inline void TeanDecrypt(const std::uint32_t (&k)[4], std::int32_t cycles, BlockWords<2>& x) {
+    std::uint32_t y = x[0], z = x[1];
+    std::uint32_t sum = kDelta * static_cast<std::uint32_t>(cycles);
+    for (std::int32_t i = cycles; i > 0; --i) {
+        z = (z - ((sum ^ y) + k[(sum >> 11) & 3])) - ((y << 4) ^ (y >> 5));
+        sum -= kDelta;
+        y = (y - ((sum ^ z) + k[sum & 3])) - ((z << 4) ^ (z >> 5));
+    }
+    x = {y, z};
 }
 
 }  // namespace
@@ -56,53 +106,58 @@ TCipher_TEA::KeyWords TCipher_TEA::LoadKeyWords() const {
 }
 
 void TCipher_TEA::EncryptBlock(std::uint8_t* block) {
-    const KeyWords k = LoadKeyWords();
-    std::uint32_t y = LoadLE32(block), z = LoadLE32(block + 4), sum = 0;
-    for (std::int32_t i = cycles_; i > 0; --i) {
-        sum += kDelta;
-        y += TeaMix(z, sum, k.K[0], k.K[1]);
-        z += TeaMix(y, sum, k.K[2], k.K[3]);
-    }
-    StoreLE32(block, y);
-    StoreLE32(block + 4, z);
+    TCipher_TEA::EncryptBlocks(block, 1);
 }
 
 void TCipher_TEA::DecryptBlock(std::uint8_t* block) {
+    TCipher_TEA::DecryptBlocks(block, 1);
+}
+
+void TCipher_TEA::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const KeyWords k = LoadKeyWords();
-    std::uint32_t y = LoadLE32(block), z = LoadLE32(block + 4);
-    std::uint32_t sum = kDelta * static_cast<std::uint32_t>(cycles_);
-    for (std::int32_t i = cycles_; i > 0; --i) {
-        z -= TeaMix(y, sum, k.K[2], k.K[3]);
-        y -= TeaMix(z, sum, k.K[0], k.K[1]);
-        sum -= kDelta;
-    }
-    StoreLE32(block, y);
-    StoreLE32(block + 4, z);
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { TeaEncrypt(k.K, cycles_, x); });
+}
+
+void TCipher_TEA::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const KeyWords k = LoadKeyWords();
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { TeaDecrypt(k.K, cycles_, x); });
+}
+
+void TCipher_TEA::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                               std::uint8_t* feedback, bool cts) {
+    const KeyWords k = LoadKeyWords();
+    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [&](BlockWords<2>& x) { TeaEncrypt(k.K, cycles_, x); });
 }
 
 void TCipher_TEAN::EncryptBlock(std::uint8_t* block) {
-    const KeyWords k = LoadKeyWords();
-    std::uint32_t y = LoadLE32(block), z = LoadLE32(block + 4), sum = 0;
-    for (std::int32_t i = Cycles(); i > 0; --i) {
-        y += TeanMix(z, sum, k.K[sum & 3]);
-        sum += kDelta;
-        z += TeanMix(y, sum, k.K[(sum >> 11) & 3]);
-    }
-    StoreLE32(block, y);
-    StoreLE32(block + 4, z);
+    TCipher_TEAN::EncryptBlocks(block, 1);
 }
 
 void TCipher_TEAN::DecryptBlock(std::uint8_t* block) {
+    TCipher_TEAN::DecryptBlocks(block, 1);
+}
+
+void TCipher_TEAN::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const KeyWords k = LoadKeyWords();
-    std::uint32_t y = LoadLE32(block), z = LoadLE32(block + 4);
-    std::uint32_t sum = kDelta * static_cast<std::uint32_t>(Cycles());
-    for (std::int32_t i = Cycles(); i > 0; --i) {
-        z -= TeanMix(y, sum, k.K[(sum >> 11) & 3]);
-        sum -= kDelta;
-        y -= TeanMix(z, sum, k.K[sum & 3]);
-    }
-    StoreLE32(block, y);
-    StoreLE32(block + 4, z);
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { TeanEncrypt(k.K, Cycles(), x); });
+}
+
+void TCipher_TEAN::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const KeyWords k = LoadKeyWords();
+    TransformWords<2, WordOrder::Little>(data, blocks,
+                                         [&](BlockWords<2>& x) { TeanDecrypt(k.K, Cycles(), x); });
+}
+
+void TCipher_TEAN::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    const KeyWords k = LoadKeyWords();
+    ChainEncryptWords<2, WordOrder::Little>(
+        source, dest, blocks, feedback, cts,
+        [&](BlockWords<2>& x) { TeanEncrypt(k.K, Cycles(), x); });
 }
 
 }  // namespace lumvault

@@ -28,6 +28,10 @@ class TCipher_TEA : public TCipher {
     explicit TCipher_TEA(const CipherClass& cipherClass) : TCipher(cipherClass) {}
 
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 
     struct KeyWords {
         std::uint32_t K[4];
@@ -49,6 +53,12 @@ class TCipher_TEAN final : public TCipher_TEA {
 
     void EncryptBlock(std::uint8_t* block) override;
     void DecryptBlock(std::uint8_t* block) override;
+
+  protected:
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 };
 
 }  // namespace lumvault

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
 
@@ -96,10 +97,18 @@ inline Words Load(const std::uint8_t* p) {
     return {LoadLE32(p), LoadLE32(p + 4), LoadLE32(p + 8)};
 }
 
-inline void Store(std::uint8_t* p, const Words& s) {
-    StoreLE32(p, s.a0);
-    StoreLE32(p + 4, s.a1);
-    StoreLE32(p + 8, s.a2);
+inline void Encrypt(const std::uint32_t* s, BlockWords<3>& x) {
+    Words w{x[0], x[1], x[2]};
+    Rounds(w, s + kEncryptKey, s + kEncryptConstants);
+    x = {w.a0, w.a1, w.a2};
+}
+
+inline void Decrypt(const std::uint32_t* s, BlockWords<3>& x) {
+    Words w{x[0], x[1], x[2]};
+    Mu(w);
+    Rounds(w, s + kDecryptKey, s + kDecryptConstants);
+    Mu(w);
+    x = {w.a0, w.a1, w.a2};
 }
 
 }  // namespace
@@ -135,19 +144,28 @@ void TCipher_3Way::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 void TCipher_3Way::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    Words w = Load(block);
-    Rounds(w, s + kEncryptKey, s + kEncryptConstants);
-    Store(block, w);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_3Way::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_3Way::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    Words w = Load(block);
-    Mu(w);
-    Rounds(w, s + kDecryptKey, s + kDecryptConstants);
-    Mu(w);
-    Store(block, w);
+    TransformWords<3, WordOrder::Little>(data, blocks, [s](BlockWords<3>& x) { Encrypt(s, x); });
+}
+
+void TCipher_3Way::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    TransformWords<3, WordOrder::Little>(data, blocks, [s](BlockWords<3>& x) { Decrypt(s, x); });
+}
+
+void TCipher_3Way::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                                std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<3, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [s](BlockWords<3>& x) { Encrypt(s, x); });
 }
 
 }  // namespace lumvault

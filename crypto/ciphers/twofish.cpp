@@ -6,8 +6,10 @@
 #include <array>
 #include <cstring>
 
+#include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/twofish_tables.h"
+#include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -108,16 +110,60 @@ std::uint32_t ReedSolomon(const std::uint8_t* bytes) {
 struct RoundTables {
     const std::uint32_t* T;
 
-    // g(x) and g(ROL(x, 8)).
+    // g(x) and g(ROL(x, 8)). The look-up of byte 2 of x, which takes two steps to extract, is
+    // joined last (see Pinned).
     std::uint32_t G0(std::uint32_t x) const {
-        return T[ByteOf(x, 0)] ^ T[kTableWords + ByteOf(x, 1)] ^ T[2 * kTableWords + ByteOf(x, 2)] ^
-               T[3 * kTableWords + ByteOf(x, 3)];
+        const std::uint32_t early = Pinned(Pinned(T[ByteOf(x, 0)] ^ T[kTableWords + ByteOf(x, 1)]) ^
+                                           T[3 * kTableWords + ByteOf(x, 3)]);
+        return early ^ T[2 * kTableWords + ByteOf(x, 2)];
     }
     std::uint32_t G1(std::uint32_t x) const {
-        return T[ByteOf(x, 3)] ^ T[kTableWords + ByteOf(x, 0)] ^ T[2 * kTableWords + ByteOf(x, 1)] ^
-               T[3 * kTableWords + ByteOf(x, 2)];
+        const std::uint32_t early = Pinned(Pinned(T[ByteOf(x, 3)] ^ T[kTableWords + ByteOf(x, 0)]) ^
+                                           T[2 * kTableWords + ByteOf(x, 1)]);
+        return early ^ T[3 * kTableWords + ByteOf(x, 2)];
     }
 };
+
+inline void Encrypt(const std::uint32_t* w, BlockWords<4>& x) {
+    const RoundTables s{w + kSubkeys};
+    const std::uint32_t* k = w + 8;
+    std::uint32_t r0 = x[0] ^ w[0];
+    std::uint32_t r1 = x[1] ^ w[1];
+    std::uint32_t r2 = x[2] ^ w[2];
+    std::uint32_t r3 = x[3] ^ w[3];
+    // Two rounds per pass, with the halves trading places instead of the words moving.
+    for (int pass = 0; pass < 8; ++pass, k += 4) {
+        std::uint32_t t0 = s.G0(r0);
+        std::uint32_t t1 = s.G1(r1);
+        r2 = Rotr32(r2 ^ (t0 + t1 + k[0]), 1);
+        r3 = Rotl32(r3, 1) ^ (t0 + 2 * t1 + k[1]);
+        t0 = s.G0(r2);
+        t1 = s.G1(r3);
+        r0 = Rotr32(r0 ^ (t0 + t1 + k[2]), 1);
+        r1 = Rotl32(r1, 1) ^ (t0 + 2 * t1 + k[3]);
+    }
+    x = {r2 ^ w[4], r3 ^ w[5], r0 ^ w[6], r1 ^ w[7]};
+}
+
+inline void Decrypt(const std::uint32_t* w, BlockWords<4>& x) {
+    const RoundTables s{w + kSubkeys};
+    const std::uint32_t* k = w + kSubkeys - 4;
+    std::uint32_t r2 = x[0] ^ w[4];
+    std::uint32_t r3 = x[1] ^ w[5];
+    std::uint32_t r0 = x[2] ^ w[6];
+    std::uint32_t r1 = x[3] ^ w[7];
+    for (int pass = 0; pass < 8; ++pass, k -= 4) {
+        std::uint32_t t0 = s.G0(r2);
+        std::uint32_t t1 = s.G1(r3);
+        r1 = Rotr32(r1 ^ (t0 + 2 * t1 + k[3]), 1);
+        r0 = Rotl32(r0, 1) ^ (t0 + t1 + k[2]);
+        t0 = s.G0(r0);
+        t1 = s.G1(r1);
+        r3 = Rotr32(r3 ^ (t0 + 2 * t1 + k[1]), 1);
+        r2 = Rotl32(r2, 1) ^ (t0 + t1 + k[0]);
+    }
+    x = {r0 ^ w[0], r1 ^ w[1], r2 ^ w[2], r3 ^ w[3]};
+}
 
 }  // namespace
 
@@ -169,52 +215,28 @@ void TCipher_Twofish::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
 }
 
 void TCipher_Twofish::EncryptBlock(std::uint8_t* block) {
-    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    const RoundTables s{w + kSubkeys};
-    const std::uint32_t* k = w + 8;
-    std::uint32_t r0 = LoadLE32(block) ^ w[0];
-    std::uint32_t r1 = LoadLE32(block + 4) ^ w[1];
-    std::uint32_t r2 = LoadLE32(block + 8) ^ w[2];
-    std::uint32_t r3 = LoadLE32(block + 12) ^ w[3];
-    // Two rounds per pass, with the halves trading places instead of the words moving.
-    for (int pass = 0; pass < 8; ++pass, k += 4) {
-        std::uint32_t t0 = s.G0(r0);
-        std::uint32_t t1 = s.G1(r1);
-        r2 = Rotr32(r2 ^ (t0 + t1 + k[0]), 1);
-        r3 = Rotl32(r3, 1) ^ (t0 + 2 * t1 + k[1]);
-        t0 = s.G0(r2);
-        t1 = s.G1(r3);
-        r0 = Rotr32(r0 ^ (t0 + t1 + k[2]), 1);
-        r1 = Rotl32(r1, 1) ^ (t0 + 2 * t1 + k[3]);
-    }
-    StoreLE32(block, r2 ^ w[4]);
-    StoreLE32(block + 4, r3 ^ w[5]);
-    StoreLE32(block + 8, r0 ^ w[6]);
-    StoreLE32(block + 12, r1 ^ w[7]);
+    EncryptBlocks(block, 1);
 }
 
 void TCipher_Twofish::DecryptBlock(std::uint8_t* block) {
+    DecryptBlocks(block, 1);
+}
+
+void TCipher_Twofish::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    const RoundTables s{w + kSubkeys};
-    const std::uint32_t* k = w + kSubkeys - 4;
-    std::uint32_t r2 = LoadLE32(block) ^ w[4];
-    std::uint32_t r3 = LoadLE32(block + 4) ^ w[5];
-    std::uint32_t r0 = LoadLE32(block + 8) ^ w[6];
-    std::uint32_t r1 = LoadLE32(block + 12) ^ w[7];
-    for (int pass = 0; pass < 8; ++pass, k -= 4) {
-        std::uint32_t t0 = s.G0(r2);
-        std::uint32_t t1 = s.G1(r3);
-        r1 = Rotr32(r1 ^ (t0 + 2 * t1 + k[3]), 1);
-        r0 = Rotl32(r0, 1) ^ (t0 + t1 + k[2]);
-        t0 = s.G0(r0);
-        t1 = s.G1(r1);
-        r3 = Rotr32(r3 ^ (t0 + 2 * t1 + k[1]), 1);
-        r2 = Rotl32(r2, 1) ^ (t0 + t1 + k[0]);
-    }
-    StoreLE32(block, r0 ^ w[0]);
-    StoreLE32(block + 4, r1 ^ w[1]);
-    StoreLE32(block + 8, r2 ^ w[2]);
-    StoreLE32(block + 12, r3 ^ w[3]);
+    TransformWords<4, WordOrder::Little>(data, blocks, [w](BlockWords<4>& x) { Encrypt(w, x); });
+}
+
+void TCipher_Twofish::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
+    TransformWords<4, WordOrder::Little>(data, blocks, [w](BlockWords<4>& x) { Decrypt(w, x); });
+}
+
+void TCipher_Twofish::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
+                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
+    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
+    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
+                                            [w](BlockWords<4>& x) { Encrypt(w, x); });
 }
 
 }  // namespace lumvault

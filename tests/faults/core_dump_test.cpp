@@ -1,0 +1,22 @@
+// Neither program may leave a core dump: it would hold the password and the key in plain.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "crypto/core_dumps.h"
+#include "fault_injection.h"
+
+namespace lumvault::faults {
+namespace {
+
+TEST(CoreDumps, AreForbiddenForTheRestOfTheProcess) {
+    const Outcome outcome = RunUnderFault({}, [] {
+        ForbidCoreDumps();
+        if (!CoreDumpsForbidden()) throw std::runtime_error("still allowed");
+    });
+    ASSERT_TRUE(outcome.Finished) << "died of signal " << outcome.Signal;
+    EXPECT_FALSE(outcome.Threw) << outcome.Message;
+}
+
+}  // namespace
+}  // namespace lumvault::faults

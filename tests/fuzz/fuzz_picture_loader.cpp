@@ -1,0 +1,41 @@
+// One cover-picture type as the programs load it: the input becomes a file with the type's
+// extension and goes through LoadCoverPicture. The extension comes from the build
+// (LUMVAULT_FUZZ_EXTENSION), one executable per type, so each type has its own corpus.
+//
+// Only PictureError may come out; a picture that loads is in the working format and within
+// the size limits.
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdint>
+#include <cstdlib>
+
+#include "picture/picture_error.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_loader.h"
+#include "tests/fuzz/scratch_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The metafile readers draw through Qt, which needs an application object. It gets a
+    // command line of its own, so that it cannot take libFuzzer's options for its own.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz_picture";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using lumvault::fuzz::Require;
+    const std::string path = lumvault::fuzz::WriteScratchFile(
+        std::string("cover") + LUMVAULT_FUZZ_EXTENSION, data, size);
+    try {
+        const QImage picture = lumvault::LoadCoverPicture(QString::fromStdString(path));
+        Require(picture.format() == QImage::Format_RGB888, "a loaded picture is 24-bit RGB");
+        Require(picture.width() >= 1 && picture.height() >= 1, "a loaded picture has pixels");
+        Require(std::int64_t{picture.width()} * picture.height() <= lumvault::kMaxPicturePixels,
+                "a loaded picture is within the limits");
+    } catch (const lumvault::PictureError&) {
+    }
+    return 0;
+}
