@@ -130,7 +130,7 @@ void PrintKeySetups(const ResultCollector& results) {
 int main(int argc, char** argv) {
     using namespace lumvault::bench;
     BenchFlags flags(argc, argv,
-                     {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                     {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
                       "--benchmark_display_aggregates_only=true", "--benchmark_min_time=0.1"});
     benchmark::Initialize(&flags.Argc(), flags.Argv());
     if (benchmark::ReportUnrecognizedArguments(flags.Argc(), flags.Argv())) return 1;

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     BenchFlags flags(argc, argv,
-                     {"--benchmark_repetitions=3", "--benchmark_display_aggregates_only=true"});
+                     {"--benchmark_repetitions=5", "--benchmark_display_aggregates_only=true"});
     benchmark::Initialize(&flags.Argc(), flags.Argv());
     if (benchmark::ReportUnrecognizedArguments(flags.Argc(), flags.Argv())) return 1;
     lumvault::RegisterCatalogue();
