@@ -49,7 +49,7 @@ inline std::uint32_t Round(std::uint32_t n, std::uint32_t x) {
 
 using Key = std::array<std::uint32_t, 8>;
 
-// Blocks decrypted side by side.
+// Blocks run side by side where they do not wait for each other.
 constexpr std::size_t kLanes = 4;
 
 inline Key LoadKeyWords(const std::uint8_t* s) {
@@ -58,23 +58,32 @@ inline Key LoadKeyWords(const std::uint8_t* s) {
     return k;
 }
 
-// Word 0 of the block is N1, word 1 is N2; the result is stored as (N2, N1).
-inline void Encrypt(const Key& k, BlockWords<2>& x) {
-    std::uint32_t n1 = x[0], n2 = x[1];
+// Word 0 of the block is N1, word 1 is N2; the result is stored as (N2, N1). Blocks that do
+// not wait for each other (ECB, and decryption) run Lanes side by side.
+template <std::size_t Lanes>
+inline void Encrypt(const Key& k, std::array<BlockWords<2>, Lanes>& x) {
+    std::uint32_t n1[Lanes], n2[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        n1[l] = x[l][0];
+        n2[l] = x[l][1];
+    }
+    const auto step = [&](int ka, int kb) {
+        for (std::size_t l = 0; l < Lanes; ++l) n2[l] = Round(n2[l], n1[l] + k[ka]);
+        for (std::size_t l = 0; l < Lanes; ++l) n1[l] = Round(n1[l], n2[l] + k[kb]);
+    };
     for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < 8; i += 2) {
-            n2 = Round(n2, n1 + k[i]);
-            n1 = Round(n1, n2 + k[i + 1]);
-        }
+        for (int i = 0; i < 8; i += 2) step(i, i + 1);
     }
-    for (int i = 7; i > 0; i -= 2) {
-        n2 = Round(n2, n1 + k[i]);
-        n1 = Round(n1, n2 + k[i - 1]);
-    }
-    x = {n2, n1};
+    for (int i = 7; i > 0; i -= 2) step(i, i - 1);
+    for (std::size_t l = 0; l < Lanes; ++l) x[l] = {n2[l], n1[l]};
 }
 
-// Decryption blocks do not wait for each other, so Lanes of them run side by side.
+inline void Encrypt(const Key& k, BlockWords<2>& x) {
+    std::array<BlockWords<2>, 1> one{x};
+    Encrypt(k, one);
+    x = one[0];
+}
+
 template <std::size_t Lanes>
 inline void Decrypt(const Key& k, std::array<BlockWords<2>, Lanes>& x) {
     std::uint32_t n1[Lanes], n2[Lanes];
@@ -124,7 +133,9 @@ void TCipher_Gost::DecryptBlock(std::uint8_t* block) {
 
 void TCipher_Gost::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const Key k = LoadKeyWords(Schedule());
-    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Encrypt(k, x); });
+    TransformWordLanes<2, WordOrder::Little, kLanes>(
+        data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Encrypt(k, x); },
+        [&](BlockWords<2>& x) { Encrypt(k, x); });
 }
 
 void TCipher_Gost::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
