@@ -15,7 +15,9 @@ namespace lumvault::fuzz {
 // removes even after a crash), else in memory where the system offers it; removed when the
 // process ends normally.
 inline const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed, so that the exit handler below still finds it after the static
+    // destructors have run.
+    static const std::filesystem::path* const folder = [] {
         const char* chosen = std::getenv("LUMVAULT_FUZZ_SCRATCH");
         std::filesystem::path base = std::filesystem::temp_directory_path();
         if (chosen != nullptr && chosen[0] != '\0') {
@@ -23,15 +25,19 @@ inline const std::filesystem::path& ScratchFolder() {
         } else if (std::filesystem::is_directory("/dev/shm")) {
             base = "/dev/shm";
         }
-        auto made = base / ("lumvault-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
-        });
+        auto* made =
+            new std::filesystem::path(base / ("lumvault-fuzz-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*made);
         return made;
     }();
-    return folder;
+    static const bool cleanup = [] {
+        return std::atexit([] {
+                   std::error_code ignored;
+                   std::filesystem::remove_all(*folder, ignored);
+               }) == 0;
+    }();
+    (void)cleanup;
+    return *folder;
 }
 
 // Replaces the named scratch file by the bytes and returns its path.
