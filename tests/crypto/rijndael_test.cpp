@@ -13,7 +13,6 @@
 namespace lumvault {
 namespace {
 
-constexpr std::size_t kScheduleBytes = 480;
 
 std::unique_ptr<TCipher_Rijndael> Keyed(const std::vector<std::uint8_t>& key) {
     auto cipher = std::make_unique<TCipher_Rijndael>();
@@ -36,29 +35,6 @@ TEST(Rijndael, RoundCountFollowsKeyLength) {
     }
     TCipher_Rijndael fresh;
     EXPECT_EQ(fresh.RoundCount(), 0);
-}
-
-TEST(Rijndael, ShortKeysActAsKeysPaddedWithZeros) {
-    const struct {
-        std::size_t keyLength;
-        std::size_t paddedLength;
-    } cases[] = {{0, 16}, {5, 16}, {15, 16}, {20, 24}, {23, 24}, {25, 32}, {31, 32}};
-    const auto blocks = test::SeededBytes(48, 2);
-    for (const auto& c : cases) {
-        SCOPED_TRACE("key length " + std::to_string(c.keyLength));
-        auto key = test::SeededBytes(c.keyLength, 3);
-        auto shortKey = Keyed(key);
-        key.resize(c.paddedLength, 0);
-        auto padded = Keyed(key);
-        EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), kScheduleBytes),
-                  test::ToHex(padded->KeySchedule(), kScheduleBytes));
-        std::vector<std::uint8_t> a = blocks, b = blocks;
-        for (std::size_t at = 0; at < a.size(); at += 16) {
-            shortKey->EncryptBlock(a.data() + at);
-            padded->EncryptBlock(b.data() + at);
-        }
-        EXPECT_EQ(a, b);
-    }
 }
 
 // FIPS-197 Appendix A.1 and A.2: selected round keys of the key expansion, in byte order.

@@ -11,35 +11,11 @@
 namespace lumvault {
 namespace {
 
-constexpr std::size_t kScheduleBytes = 4256;
 
 std::unique_ptr<TCipher_Twofish> Keyed(const std::vector<std::uint8_t>& key) {
     auto cipher = std::make_unique<TCipher_Twofish>();
     cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
     return cipher;
-}
-
-TEST(Twofish, ShortKeysActAsKeysPaddedWithZeros) {
-    const struct {
-        std::size_t keyLength;
-        std::size_t paddedLength;
-    } cases[] = {{0, 16}, {1, 16}, {15, 16}, {17, 24}, {23, 24}, {25, 32}, {31, 32}};
-    const auto blocks = test::SeededBytes(48, 12);
-    for (const auto& c : cases) {
-        SCOPED_TRACE("key length " + std::to_string(c.keyLength));
-        auto key = test::SeededBytes(c.keyLength, 13);
-        auto shortKey = Keyed(key);
-        key.resize(c.paddedLength, 0);
-        auto padded = Keyed(key);
-        EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), kScheduleBytes),
-                  test::ToHex(padded->KeySchedule(), kScheduleBytes));
-        std::vector<std::uint8_t> a = blocks, b = blocks;
-        for (std::size_t at = 0; at < a.size(); at += 16) {
-            shortKey->EncryptBlock(a.data() + at);
-            padded->EncryptBlock(b.data() + at);
-        }
-        EXPECT_EQ(a, b);
-    }
 }
 
 TEST(Twofish, DecryptUndoesEncryptForEveryKeyLength) {

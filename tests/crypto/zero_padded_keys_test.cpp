@@ -1,5 +1,6 @@
-// Ciphers whose key schedule reads a fixed-size key: a shorter key (the empty key included) must
-// act as that key padded with zero bytes, and must still decrypt what it encrypts.
+// Ciphers whose key schedule reads a key of fixed sizes: a shorter key (the empty key included)
+// must act as that key padded with zero bytes to the next size, and must still decrypt what it
+// encrypts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,10 +9,12 @@
 #include "crypto/ciphers/gost.h"
 #include "crypto/ciphers/misty1.h"
 #include "crypto/ciphers/newdes.h"
+#include "crypto/ciphers/rijndael.h"
 #include "crypto/ciphers/shark.h"
 #include "crypto/ciphers/skipjack.h"
 #include "crypto/ciphers/square.h"
 #include "crypto/ciphers/threeway.h"
+#include "crypto/ciphers/twofish.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
@@ -25,10 +28,22 @@ std::unique_ptr<TCipher> Loaded(const CipherClass& cls, const Bytes& key) {
     return cipher;
 }
 
-class ZeroPaddedKeys : public ::testing::TestWithParam<const CipherClass*> {};
+struct PaddedCipher {
+    const CipherClass* Class;
+    std::vector<std::size_t> KeySizes;  // the sizes a shorter key is padded to; MaxKeySize when empty
+};
+
+std::size_t PaddedLength(const PaddedCipher& c, std::size_t length) {
+    for (std::size_t size : c.KeySizes) {
+        if (length <= size) return size;
+    }
+    return static_cast<std::size_t>(c.Class->Sizes.MaxKeySize);
+}
+
+class ZeroPaddedKeys : public ::testing::TestWithParam<PaddedCipher> {};
 
 TEST_P(ZeroPaddedKeys, ShortKeysActAsPaddedAndRoundTrip) {
-    const CipherClass& cls = *GetParam();
+    const CipherClass& cls = *GetParam().Class;
     const auto full = static_cast<std::size_t>(cls.Sizes.MaxKeySize);
     const auto n = static_cast<std::size_t>(cls.Sizes.BlockBytes);
     const std::uint32_t seed = 77;
@@ -38,7 +53,7 @@ TEST_P(ZeroPaddedKeys, ShortKeysActAsPaddedAndRoundTrip) {
         SCOPED_TRACE("key length " + std::to_string(length));
         Bytes key = test::SeededBytes(length, seed + static_cast<std::uint32_t>(length));
         auto shortKey = Loaded(cls, key);
-        key.resize(full, 0);
+        key.resize(PaddedLength(GetParam(), length), 0);
         auto padded = Loaded(cls, key);
         EXPECT_EQ(test::ToHex(shortKey->KeySchedule(), cls.Sizes.ScheduleSize),
                   test::ToHex(padded->KeySchedule(), cls.Sizes.ScheduleSize));
@@ -53,16 +68,19 @@ TEST_P(ZeroPaddedKeys, ShortKeysActAsPaddedAndRoundTrip) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ciphers, ZeroPaddedKeys,
-                         ::testing::Values(&TCipher_3Way::StaticClass(),
-                                           &TCipher_Cast256::StaticClass(),
-                                           &TCipher_Gost::StaticClass(),
-                                           &TCipher_Misty::StaticClass(),
-                                           &TCipher_NewDES::StaticClass(),
-                                           &TCipher_Shark::StaticClass(),
-                                           &TCipher_Skipjack::StaticClass(),
-                                           &TCipher_Square::StaticClass()),
-                         [](const auto& info) { return std::string(info.param->ClassName); });
+INSTANTIATE_TEST_SUITE_P(
+    Ciphers, ZeroPaddedKeys,
+    ::testing::Values(PaddedCipher{&TCipher_3Way::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Cast256::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Gost::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Misty::StaticClass(), {}},
+                      PaddedCipher{&TCipher_NewDES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Rijndael::StaticClass(), {16, 24, 32}},
+                      PaddedCipher{&TCipher_Shark::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Skipjack::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Square::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Twofish::StaticClass(), {16, 24, 32}}),
+    [](const auto& info) { return std::string(info.param.Class->ClassName); });
 
 }  // namespace
 }  // namespace lumvault
