@@ -63,7 +63,7 @@ void Tfi::RevealFile() {
         WorkProgress progress(this);
         progress.SetStage(QStringLiteral("Decrypting..."));
         const ManagerProgress progressTarget(manager_, progress.Bytes());
-        decoded = DecodeContainer(*found, password->toStdString(), settings, manager_);
+        decoded = DecodeContainer(std::move(*found), password->toStdString(), settings, manager_);
     }
     if (decoded.Check == CheckResult::Mismatch) {
         _Log(QStringLiteral("Not decoded: wrong password, cipher or mode"));

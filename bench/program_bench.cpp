@@ -127,7 +127,7 @@ bool Reveal(const Files& files, PhaseClock& clock) {
         if (!found) return;
         TCipherManager manager;
         const DecodedFile decoded =
-            DecodeContainer(*found, kPassword, ContainerSettings{}, manager);
+            DecodeContainer(std::move(*found), kPassword, ContainerSettings{}, manager);
         verified = decoded.Check == CheckResult::Verified;
         WriteFileReplacing(files.Restored.string(), decoded.Plain);
     });

@@ -100,7 +100,7 @@ int RunReveal(const std::vector<std::string>& words) {
     std::string out = args.Require("out");
     const HideRevealChoices choices = ResolveChoices(args);
     const QImage image = LoadPicture(args.Require("image"));
-    const auto found = FindContainer(RowsOf(image), choices.Container);
+    auto found = FindContainer(RowsOf(image), choices.Container);
     if (!found) {
         std::cerr << "No hidden data found!\n";
         return 2;
@@ -110,7 +110,7 @@ int RunReveal(const std::vector<std::string>& words) {
     }
     std::string password = ReadPassword(args);
     TCipherManager manager;
-    DecodedFile decoded = DecodeContainer(*found, password, choices.Container, manager);
+    DecodedFile decoded = DecodeContainer(std::move(*found), password, choices.Container, manager);
     SecureZero(password.data(), password.size());
     if (decoded.Check == CheckResult::Mismatch) {
         std::cerr << "The password, cipher or mode is wrong: the decrypted file does not match its "

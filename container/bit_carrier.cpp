@@ -269,16 +269,31 @@ std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::si
 
 std::vector<std::uint8_t> ExtractContainer(ConstPixelRows bitmap, const BitSeed& seed,
                                            const RowProgress& progress) {
-    const ExtractTables tables(seed);
     const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
     const std::size_t height = static_cast<std::size_t>(std::max(0, bitmap.Height));
     std::vector<std::uint8_t> out(width * height);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* pixel = bitmap.Data + static_cast<std::ptrdiff_t>(y) * bitmap.Stride;
-        ExtractRow(pixel, out.data() + y * width, width, tables);
-        if (progress) progress(static_cast<int>(y + 1), bitmap.Height);
-    }
+    ExtractContainerBytes(bitmap, seed, 0, out.size(), out.data(), progress);
     return out;
+}
+
+void ExtractContainerBytes(ConstPixelRows bitmap, const BitSeed& seed, std::size_t first,
+                           std::size_t count, std::uint8_t* out, const RowProgress& progress) {
+    const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
+    if (count == 0 || width == 0) return;
+    const ExtractTables tables(seed);
+    const std::size_t firstRow = first / width;
+    const std::size_t endRow = (first + count + width - 1) / width;
+    const int rows = static_cast<int>(endRow - firstRow);
+    std::size_t column = first % width;
+    for (std::size_t y = firstRow; count > 0; ++y) {
+        const std::uint8_t* pixel = bitmap.Data + static_cast<std::ptrdiff_t>(y) * bitmap.Stride;
+        const std::size_t n = std::min(width - column, count);
+        ExtractRow(pixel + 3 * column, out, n, tables);
+        out += n;
+        count -= n;
+        column = 0;
+        if (progress) progress(static_cast<int>(y - firstRow + 1), rows);
+    }
 }
 
 }  // namespace lumvault

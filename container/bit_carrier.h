@@ -49,6 +49,10 @@ std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::si
 // One byte from every pixel in walk order. Seed entries outside 0..7 are ignored.
 std::vector<std::uint8_t> ExtractContainer(ConstPixelRows bitmap, const BitSeed& seed,
                                            const RowProgress& progress = {});
+// The bytes of pixels first..first+count-1 in walk order, into out; count must not run past
+// the picture's last pixel. Progress counts the rows this walk touches.
+void ExtractContainerBytes(ConstPixelRows bitmap, const BitSeed& seed, std::size_t first,
+                           std::size_t count, std::uint8_t* out, const RowProgress& progress = {});
 
 constexpr std::int64_t kHeaderSize = 24;
 // width x height - 24: the header is counted against it as well as reserved in it.

@@ -1,5 +1,7 @@
 #include "container/hidden_file.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <limits>
 
@@ -21,13 +23,6 @@ void ChooseCipher(TCipherManager& manager, const ContainerSettings& settings,
     manager.SetPassword(password);
 }
 
-std::uint32_t CheckFor(std::string_view password, const std::uint8_t* plain, std::size_t size) {
-    auto key = StretchedPasswordDigest(password);
-    const std::uint32_t check = ContentCheck(key, plain, size);
-    SecureZero(key.data(), key.size());
-    return check;
-}
-
 }  // namespace
 
 std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode) {
@@ -36,77 +31,93 @@ std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode) {
     return (fileSize + chunk - 1) / chunk * chunk;
 }
 
-std::uint32_t ContentCheck(const std::array<std::uint8_t, 32>& stretchedKey,
-                           const std::uint8_t* plain, std::size_t size) {
-    THash_RipeMD256 hash;
-    hash.Start();
-    hash.Absorb(stretchedKey.data(), static_cast<std::int64_t>(stretchedKey.size()));
-    hash.Absorb(plain, static_cast<std::int64_t>(size));
-    hash.Finish();
-    const std::uint8_t* d = hash.DigestBytes();
-    const std::uint32_t check = d[0] | (d[1] << 8) | (d[2] << 16);
-    return check == 0 ? 1 : check;
-}
-
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager) {
-    std::vector<std::uint8_t> plain = ReadWholeFile(filePath);
-    if (plain.size() > std::numeric_limits<std::uint32_t>::max()) {
+    const std::size_t padding = settings.Mode == TCipherMode::cmECB ? TProtection::ChunkSize : 0;
+    PreparedContainer prepared;
+    prepared.Bytes = ReadWholeFile(filePath, kHeaderSize, padding);
+    std::vector<std::uint8_t>& bytes = prepared.Bytes;
+    // Whatever happens next, no plain byte of the file stays behind in memory on failure.
+    struct WipeOnFailure {
+        std::vector<std::uint8_t>& bytes;
+        ~WipeOnFailure() {
+            if (std::uncaught_exceptions() > 0) SecureZero(bytes.data(), bytes.size());
+        }
+    } wipeOnFailure{bytes};
+
+    const std::size_t plainSize = bytes.size() - kHeaderSize;
+    if (plainSize > std::numeric_limits<std::uint32_t>::max()) {
         throw EFileError("File \"" + filePath + "\" is too large to hide.");
     }
+    const auto carried = static_cast<std::size_t>(CarriedLength(plainSize, settings.Mode));
+    bytes.resize(kHeaderSize + carried);
     ChooseCipher(manager, settings, password);
-    MemoryStream source(plain);
-    MemoryStream encrypted;
-    manager.EncryptStream(source, encrypted);
 
     HiddenFileHeader header;
     header.HeaderMagic = settings.Magic;
     header.ShortName = ShortName83(std::filesystem::path(filePath).filename().string());
-    header.HiddenSize = static_cast<std::uint32_t>(plain.size());
-    header.Check = CheckFor(password, plain.data(), plain.size());
-    SecureZero(source.Bytes().data(), source.Bytes().size());
-
+    header.HiddenSize = static_cast<std::uint32_t>(plainSize);
+    {
+        auto key = StretchedPasswordDigest(password);
+        CheckBesideCipher check(key, bytes.data() + kHeaderSize, plainSize, carried,
+                                CheckBesideCipher::Side::PlainBeforeCipher);
+        SecureZero(key.data(), key.size());
+        manager.EncryptStream(check.CipherStream(), check.CipherStream());
+        header.Check = check.Result();
+    }
     const auto headerBytes = BuildHeaderBytes(header);
-    const auto carried = static_cast<std::size_t>(CarriedLength(plain.size(), settings.Mode));
-    PreparedContainer prepared;
+    std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
     prepared.ShortName = header.ShortName.size() < 13 ? header.ShortName : std::string();
-    prepared.Bytes.reserve(headerBytes.size() + carried);
-    prepared.Bytes.assign(headerBytes.begin(), headerBytes.end());
-    const auto& body = encrypted.Bytes();
-    prepared.Bytes.insert(prepared.Bytes.end(), body.begin(),
-                          body.begin() + static_cast<std::ptrdiff_t>(std::min(carried, body.size())));
     return prepared;
 }
 
 std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const ContainerSettings& settings,
                                             const RowProgress& progress) {
-    const std::vector<std::uint8_t> extracted = ExtractContainer(bitmap, settings.Seed, progress);
-    auto header = ReadHeader(extracted, settings.Magic);
+    const std::size_t pixels = static_cast<std::size_t>(std::max(0, bitmap.Width)) *
+                               static_cast<std::size_t>(std::max(0, bitmap.Height));
+    if (pixels < kHeaderSize) return std::nullopt;
+    std::uint8_t headerBytes[kHeaderSize];
+    ExtractContainerBytes(bitmap, settings.Seed, 0, kHeaderSize, headerBytes);
+    auto header = ReadHeader(headerBytes, pixels, settings.Magic);
     if (!header) return std::nullopt;
     const auto carried = static_cast<std::size_t>(CarriedLength(header->HiddenSize, settings.Mode));
-    if (carried > extracted.size() - kHeaderSize) return std::nullopt;
+    if (carried > pixels - kHeaderSize) return std::nullopt;
     FoundContainer found;
     found.Header = *header;
-    found.Carried.assign(extracted.begin() + kHeaderSize,
-                         extracted.begin() + kHeaderSize + static_cast<std::ptrdiff_t>(carried));
+    found.Carried.resize(carried);
+    ExtractContainerBytes(bitmap, settings.Seed, kHeaderSize, carried, found.Carried.data(),
+                          progress);
     return found;
+}
+
+DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
+                            const ContainerSettings& settings, TCipherManager& manager) {
+    ChooseCipher(manager, settings, password);
+    DecodedFile decoded;
+    decoded.Plain = std::move(found.Carried);
+    std::vector<std::uint8_t>& data = decoded.Plain;
+    const std::size_t plainSize = std::min<std::size_t>(found.Header.HiddenSize, data.size());
+    if (found.Header.Check == 0) {
+        MemoryStream stream(std::move(data));
+        manager.DecryptStream(stream, stream);
+        data = std::move(stream.Bytes());
+        decoded.Check = CheckResult::NotStored;
+    } else {
+        auto key = StretchedPasswordDigest(password);
+        CheckBesideCipher check(key, data.data(), plainSize, data.size(),
+                                CheckBesideCipher::Side::PlainAfterCipher);
+        SecureZero(key.data(), key.size());
+        manager.DecryptStream(check.CipherStream(), check.CipherStream());
+        decoded.Check = check.Result() == found.Header.Check ? CheckResult::Verified
+                                                             : CheckResult::Mismatch;
+    }
+    data.resize(plainSize);
+    return decoded;
 }
 
 DecodedFile DecodeContainer(const FoundContainer& found, std::string_view password,
                             const ContainerSettings& settings, TCipherManager& manager) {
-    ChooseCipher(manager, settings, password);
-    MemoryStream data(found.Carried);
-    manager.DecryptStream(data, data);
-    DecodedFile decoded;
-    decoded.Plain = std::move(data.Bytes());
-    decoded.Plain.resize(found.Header.HiddenSize);
-    if (found.Header.Check == 0) {
-        decoded.Check = CheckResult::NotStored;
-    } else {
-        const std::uint32_t check = CheckFor(password, decoded.Plain.data(), decoded.Plain.size());
-        decoded.Check = check == found.Header.Check ? CheckResult::Verified : CheckResult::Mismatch;
-    }
-    return decoded;
+    return DecodeContainer(FoundContainer(found), password, settings, manager);
 }
 
 }  // namespace lumvault

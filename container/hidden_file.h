@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "container/bit_carrier.h"
+#include "container/content_check.h"
 #include "container/hidden_file_header.h"
 #include "crypto/cipher_manager.h"
 
@@ -36,8 +37,9 @@ struct PreparedContainer {
 };
 
 // Encrypts the file in memory with the manager (the same 4096-byte chunk run as EncryptFile)
-// and builds the header, including the 24-bit check of key and content. Throws EFileError for
-// a file that cannot be read and whatever the cipher raises.
+// and builds the header, including the 24-bit check of key and content. The file is read
+// straight into the container buffer and encrypted there, with the check computed beside the
+// cipher. Throws EFileError for a file that cannot be read and whatever the cipher raises.
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager);
 
@@ -62,13 +64,10 @@ struct DecodedFile {
 };
 
 // Decrypts the carried bytes in memory with the manager (the DecryptFile chunk run) and tests
-// the check.
+// the check. The rvalue form decrypts in the found container's own buffer.
+DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
+                            const ContainerSettings& settings, TCipherManager& manager);
 DecodedFile DecodeContainer(const FoundContainer& found, std::string_view password,
                             const ContainerSettings& settings, TCipherManager& manager);
-
-// The 24-bit check: the first three bytes, little-endian, of RIPEMD-256 over the 32 stretched
-// password bytes followed by the plain bytes; 0 becomes 1 so that 0 keeps meaning "none".
-std::uint32_t ContentCheck(const std::array<std::uint8_t, 32>& stretchedKey,
-                           const std::uint8_t* plain, std::size_t size);
 
 }  // namespace lumvault

@@ -31,8 +31,12 @@ std::array<std::uint8_t, 24> BuildHeaderBytes(const HiddenFileHeader& header) {
 
 std::optional<HiddenFileHeader> ReadHeader(const std::vector<std::uint8_t>& extracted,
                                            std::int32_t magic) {
-    if (extracted.size() < 24) return std::nullopt;
-    const std::uint8_t* b = extracted.data();
+    return ReadHeader(extracted.data(), extracted.size(), magic);
+}
+
+std::optional<HiddenFileHeader> ReadHeader(const std::uint8_t* b, std::size_t available,
+                                           std::int32_t magic) {
+    if (available < 24) return std::nullopt;
     // Compared bit for bit, so negative magic numbers work too.
     if (LoadLE32(b) != static_cast<std::uint32_t>(magic)) return std::nullopt;
     HiddenFileHeader header;
@@ -42,7 +46,7 @@ std::optional<HiddenFileHeader> ReadHeader(const std::vector<std::uint8_t>& extr
     header.Check = b[kCheckOffset] | (b[kCheckOffset + 1] << 8) | (b[kCheckOffset + 2] << 16);
     header.HiddenSize = LoadLE32(b + kSizeOffset);
     // A size past the end of the picture's bytes is no container of ours.
-    if (header.HiddenSize > extracted.size() - 24) return std::nullopt;
+    if (header.HiddenSize > available - 24) return std::nullopt;
     return header;
 }
 

@@ -23,5 +23,8 @@ std::array<std::uint8_t, 24> BuildHeaderBytes(const HiddenFileHeader& header);
 // what follows; nothing otherwise (too few bytes, foreign magic, size past the end).
 std::optional<HiddenFileHeader> ReadHeader(const std::vector<std::uint8_t>& extracted,
                                            std::int32_t magic);
+// The same for the first 24 of `available` extracted bytes, given at bytes.
+std::optional<HiddenFileHeader> ReadHeader(const std::uint8_t* bytes, std::size_t available,
+                                           std::int32_t magic);
 
 }  // namespace lumvault

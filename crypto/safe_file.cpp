@@ -13,6 +13,7 @@
 
 #include "crypto/byte_stream.h"
 #include "crypto/errors.h"
+#include "crypto/secure_wipe.h"
 
 namespace lumvault {
 namespace {
@@ -65,21 +66,34 @@ void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
     }
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t before,
+                                        std::size_t spare) {
     FileStream file(path, FileStream::OpenMode::ReadShared);
     // Read to the end rather than to the size the file had when opened: pipes, FIFOs and
     // /dev/stdin report a size of 0, and a password given through one must not read as empty.
+    // The size given is read straight into place; whatever follows it arrives through a small
+    // probe buffer, so a regular file costs one allocation and no copy.
+    const auto stated = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
     std::vector<std::uint8_t> bytes;
-    std::size_t used = 0;
-    std::size_t want = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)) + 1;
-    for (;;) {
-        bytes.resize(used + want);
-        const std::int64_t got = file.Read(bytes.data() + used, static_cast<std::int64_t>(want));
-        used += static_cast<std::size_t>(got);
+    bytes.reserve(before + stated + spare);
+    bytes.resize(before + stated);
+    std::size_t used = before;
+    while (used < bytes.size()) {
+        const std::int64_t got =
+            file.Read(bytes.data() + used, static_cast<std::int64_t>(bytes.size() - used));
         if (got == 0) break;
-        want = std::max<std::size_t>(want, 65536);
+        used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
+    if (used == before + stated) {
+        std::uint8_t probe[65536];
+        for (;;) {
+            const std::int64_t got = file.Read(probe, sizeof probe);
+            if (got == 0) break;
+            bytes.insert(bytes.end(), probe, probe + got);
+        }
+        SecureZero(probe, sizeof probe);
+    }
     return bytes;
 }
 

@@ -14,7 +14,10 @@ inline void WriteFileReplacing(const std::string& path, const std::vector<std::u
     WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
-// The whole file; EFileError names the file when it cannot be read.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// The whole file, read to its end (pipes and FIFOs included); EFileError names the file when it
+// cannot be read. The bytes start after `before` zero bytes, and the buffer keeps room for
+// `spare` more past its end, so a caller can frame the file without copying it again.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t before = 0,
+                                        std::size_t spare = 0);
 
 }  // namespace lumvault

@@ -153,6 +153,34 @@ TEST(BitCarrier, ProgressIsReportedOncePerRow) {
     EXPECT_EQ(calls, expected);
 }
 
+// A run of pixels from anywhere in the picture reads the same bytes as the whole walk, within
+// a row, across row ends, and up to the last pixel; progress counts the rows the run touches.
+TEST(BitCarrier, ExtractingARunMatchesTheWholeWalk) {
+    MemoryPicture picture(37, 9, 14);
+    const BitSeed seed = {3, 0, 6, 1, 7, 2, 5, 4};
+    const auto whole = ExtractContainer(picture.View(), seed);
+    struct Run {
+        std::size_t First, Count;
+        int Rows;
+    };
+    const Run runs[] = {{0, 24, 1}, {24, 13, 1}, {5, 32, 1}, {30, 10, 2},
+                        {36, 1, 1}, {37, 74, 2}, {0, 333, 9}, {24, 309, 9}, {332, 1, 1}, {7, 0, 0}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::to_string(run.First) + "+" + std::to_string(run.Count));
+        std::vector<std::uint8_t> out(run.Count + 1, 0xA5);
+        int rows = 0;
+        ExtractContainerBytes(picture.View(), seed, run.First, run.Count, out.data(),
+                              [&](int done, int total) {
+                                  EXPECT_EQ(done, ++rows);
+                                  EXPECT_EQ(total, run.Rows);
+                              });
+        EXPECT_EQ(rows, run.Rows);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.Count),
+                               whole.begin() + static_cast<std::ptrdiff_t>(run.First)));
+        EXPECT_EQ(out.back(), 0xA5) << "wrote past the run";
+    }
+}
+
 // Every permutation seed, every byte value, colours from a seeded generator: the byte comes back
 // and the bits outside the carrier places keep their values.
 TEST(BitCarrier, EveryPermutationSeedCarriesEveryByteValue) {
