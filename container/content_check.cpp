@@ -65,9 +65,15 @@ public:
             throw EFileError("The container buffer is too small for the cipher's output.");
         }
         std::memcpy(data_ + position_, buffer, n);
+        const std::size_t before = position_;
         position_ += n;
         size_ = std::max(size_, position_);
-        if (owner_.side_ == Side::PlainAfterCipher) Raise(owner_.writtenUpTo_, position_);
+        // The check moves a step at a time: waking it for less than a step would only send it
+        // back to sleep.
+        if (owner_.side_ == Side::PlainAfterCipher &&
+            (position_ / kStep != before / kStep || position_ >= owner_.plainSize_)) {
+            Raise(owner_.writtenUpTo_, position_);
+        }
     }
 
     void Truncate() override { size_ = position_; }

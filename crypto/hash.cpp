@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
@@ -139,13 +140,42 @@ constexpr std::uint8_t kRightShift[64] = {
 constexpr std::uint32_t kLeftConst[4] = {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC};
 constexpr std::uint32_t kRightConst[4] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x00000000};
 
-inline std::uint32_t RoundFunction(int f, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    switch (f) {
-        case 0: return x ^ y ^ z;
-        case 1: return (x & y) | (~x & z);
-        case 2: return (x | ~y) ^ z;
-        default: return (x & z) | (y & ~z);
-    }
+template <int F>
+inline std::uint32_t RoundFunction(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    if constexpr (F == 0) return x ^ y ^ z;
+    if constexpr (F == 1) return (x & y) | (~x & z);
+    if constexpr (F == 2) return (x | ~y) ^ z;
+    if constexpr (F == 3) return (x & z) | (y & ~z);
+}
+
+// Step J of both lines, with every word index, rotation and function known at compile time,
+// so the 64 steps unroll into straight code.
+template <int J>
+inline void RipeMD256Step(std::uint32_t (&left)[4], std::uint32_t (&right)[4],
+                          const std::uint32_t (&x)[16]) {
+    constexpr int round = J / 16;
+    std::uint32_t t = left[0] + RoundFunction<round>(left[1], left[2], left[3]) +
+                      x[kLeftWord[J]] + kLeftConst[round];
+    t = Rotl32(t, kLeftShift[J]);
+    left[0] = left[3];
+    left[3] = left[2];
+    left[2] = left[1];
+    left[1] = t;
+    t = right[0] + RoundFunction<3 - round>(right[1], right[2], right[3]) + x[kRightWord[J]] +
+        kRightConst[round];
+    t = Rotl32(t, kRightShift[J]);
+    right[0] = right[3];
+    right[3] = right[2];
+    right[2] = right[1];
+    right[1] = t;
+    // After round r the r-th registers of the two lines change places.
+    if constexpr (J % 16 == 15) std::swap(left[round], right[round]);
+}
+
+template <std::size_t... J>
+inline void RipeMD256Steps(std::uint32_t (&left)[4], std::uint32_t (&right)[4],
+                           const std::uint32_t (&x)[16], std::index_sequence<J...>) {
+    (RipeMD256Step<static_cast<int>(J)>(left, right, x), ...);
 }
 
 const std::uint8_t kRipeMD256Reference[32] = {
@@ -176,27 +206,7 @@ void THash_RipeMD256::Compress(const std::uint8_t* block) {
     std::uint32_t* h = StateWords();
     std::uint32_t left[4] = {h[0], h[1], h[2], h[3]};
     std::uint32_t right[4] = {h[4], h[5], h[6], h[7]};
-    for (int round = 0; round < 4; ++round) {
-        for (int step = 0; step < 16; ++step) {
-            const int j = round * 16 + step;
-            std::uint32_t t = left[0] + RoundFunction(round, left[1], left[2], left[3]) +
-                              x[kLeftWord[j]] + kLeftConst[round];
-            t = Rotl32(t, kLeftShift[j]);
-            left[0] = left[3];
-            left[3] = left[2];
-            left[2] = left[1];
-            left[1] = t;
-            t = right[0] + RoundFunction(3 - round, right[1], right[2], right[3]) +
-                x[kRightWord[j]] + kRightConst[round];
-            t = Rotl32(t, kRightShift[j]);
-            right[0] = right[3];
-            right[3] = right[2];
-            right[2] = right[1];
-            right[1] = t;
-        }
-        // After round r the r-th registers of the two lines change places.
-        std::swap(left[round], right[round]);
-    }
+    RipeMD256Steps(left, right, x, std::make_index_sequence<64>());
     for (int i = 0; i < 4; ++i) {
         h[i] += left[i];
         h[4 + i] += right[i];

@@ -3,10 +3,14 @@
 #include <tiffio.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "crypto/safe_file.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
@@ -23,10 +27,99 @@ class TiffFile final {
     TiffFile(const TiffFile&) = delete;
     TiffFile& operator=(const TiffFile&) = delete;
     TIFF* get() const { return tif_; }
+    void Reset(TIFF* tif) {
+        if (tif_ != nullptr) TIFFClose(tif_);
+        tif_ = tif;
+    }
 
   private:
     TIFF* tif_;
 };
+
+// A whole file handed to libtiff as if mapped. libtiff 4.5 refuses every uncompressed tile
+// when reading through plain file calls ("Invalid tile byte count ... Expected 768, got 1024")
+// and reads them correctly from a mapped file; a copy in memory gives it the mapped path
+// without the fault a file cut short underneath a real mapping would raise.
+class TiffInMemory final {
+  public:
+    explicit TiffInMemory(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    TIFF* Open(const QString& path, const TiffMessages& messages) {
+        return TIFFClientOpenExt(QFile::encodeName(path).constData(), "r", this, Read, Write,
+                                 Seek, Close, Size, Map, Unmap, messages.Options());
+    }
+
+  private:
+    static TiffInMemory& Self(thandle_t handle) { return *static_cast<TiffInMemory*>(handle); }
+    static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
+        TiffInMemory& self = Self(handle);
+        if (size <= 0 || self.position_ >= self.bytes_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size),
+                                                    self.bytes_.size() - self.position_);
+        std::memcpy(buffer, self.bytes_.data() + self.position_, n);
+        self.position_ += n;
+        return static_cast<tmsize_t>(n);
+    }
+    static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+        TiffInMemory& self = Self(handle);
+        const toff_t base = whence == SEEK_CUR ? self.position_
+                            : whence == SEEK_END ? self.bytes_.size()
+                                                 : 0;
+        self.position_ = static_cast<std::size_t>(base + offset);
+        return self.position_;
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t handle) { return Self(handle).bytes_.size(); }
+    static int Map(thandle_t handle, void** base, toff_t* size) {
+        *base = Self(handle).bytes_.data();
+        *size = Self(handle).bytes_.size();
+        return 1;
+    }
+    static void Unmap(thandle_t, void*, toff_t) {}
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+bool HasUncompressedTiles(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return TIFFIsTiled(tif) != 0 && compression == COMPRESSION_NONE;
+}
+
+// libtiff's RGBA reader state, ended however the read ends.
+class RgbaReader final {
+  public:
+    RgbaReader(TIFF* tif, char* why) {
+        started_ = TIFFRGBAImageBegin(&image_, tif, /*stop_on_error=*/1, why) != 0;
+    }
+    ~RgbaReader() {
+        if (started_) TIFFRGBAImageEnd(&image_);
+    }
+    RgbaReader(const RgbaReader&) = delete;
+    RgbaReader& operator=(const RgbaReader&) = delete;
+    bool Started() const { return started_; }
+    TIFFRGBAImage& Image() { return image_; }
+
+  private:
+    TIFFRGBAImage image_{};
+    bool started_ = false;
+};
+
+// Whether the reader, asked for the top row first, turns the stored rows over: it does for
+// these orientations and reads the others (rotated ones included) as stored.
+bool StoredUpsideDown(std::uint16_t orientation) {
+    switch (orientation) {
+        case ORIENTATION_BOTLEFT:
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_LEFTBOT:
+        case ORIENTATION_RIGHTBOT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 [[noreturn]] void Unreadable(const QString& path, const QString& why) {
     throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
@@ -34,14 +127,29 @@ class TiffFile final {
 
 }  // namespace
 
-QImage ReadTiffToBitmap(const QString& path) {
+QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
     TiffMessages messages(path);
     // "m": read through plain file calls, so a file cut short underneath us stays an error
     // rather than a fault on a mapped page.
-    const TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
+    std::unique_ptr<TiffInMemory> inMemory;  // outlives the TIFF that reads it
+    TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
     if (tiff.get() == nullptr) {
         throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
                            messages.Detail());
+    }
+    if (HasUncompressedTiles(tiff.get())) {
+        tiff.Reset(nullptr);
+        try {
+            inMemory = std::make_unique<TiffInMemory>(ReadWholeFile(QFile::encodeName(path).toStdString()));
+        } catch (const std::exception& e) {
+            throw PictureError(QStringLiteral("Unable to open file '%1' (%2)")
+                                   .arg(path, QString::fromLocal8Bit(e.what())));
+        }
+        tiff.Reset(inMemory->Open(path, messages));
+        if (tiff.get() == nullptr) {
+            throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
+                               messages.Detail());
+        }
     }
 
     std::uint32_t width = 0;
@@ -52,31 +160,52 @@ QImage ReadTiffToBitmap(const QString& path) {
 
     char why[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), why) == 0) Unreadable(path, QString::fromLocal8Bit(why));
+    RgbaReader reader(tiff.get(), why);
+    if (!reader.Started()) Unreadable(path, QString::fromLocal8Bit(why));
+    reader.Image().req_orientation = ORIENTATION_TOPLEFT;
 
-    // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, here asked for
-    // with the top row first.
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(std::size_t{width} * height);
-    } catch (const std::bad_alloc&) {
-        Unreadable(path, QStringLiteral("not enough memory for the picture"));
+    // Bands of whole strips or tile rows: a band that began inside one would decode that strip
+    // again. A picture stored in one big strip is read in one band.
+    std::uint32_t unit = height;
+    if (TIFFIsTiled(tiff.get()) != 0) {
+        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &unit);
+    } else {
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &unit);
     }
-    const int decoded = TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(),
-                                                  ORIENTATION_TOPLEFT, /*stop_on_error=*/1);
-    if (decoded == 0 || messages.HasError()) {
-        Unreadable(path, messages.HasError() ? messages.Text()
-                                             : QStringLiteral("the picture data is damaged"));
-    }
+    unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(height, 1));
+    const std::size_t unitPixels = std::size_t{width} * unit;
+    const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::size_t>(
+        height, unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
 
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
     if (image.isNull()) Unreadable(path, QStringLiteral("not enough memory for the picture"));
-    const std::uint32_t* pixel = raster.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* out = image.scanLine(static_cast<int>(y));
-        for (std::uint32_t x = 0; x < width; ++x, ++pixel, out += 3) {
-            out[0] = static_cast<std::uint8_t>(TIFFGetR(*pixel));
-            out[1] = static_cast<std::uint8_t>(TIFFGetG(*pixel));
-            out[2] = static_cast<std::uint8_t>(TIFFGetB(*pixel));
+    // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, rows from the top.
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(std::size_t{width} * bandRows);
+    } catch (const std::bad_alloc&) {
+        Unreadable(path, QStringLiteral("not enough memory for the picture"));
+    }
+    const bool upsideDown = StoredUpsideDown(reader.Image().orientation);
+    for (std::uint32_t stored = 0; stored < height; stored += bandRows) {
+        const std::uint32_t rows = std::min(bandRows, height - stored);
+        reader.Image().row_offset = static_cast<int>(stored);
+        reader.Image().col_offset = 0;
+        const int decoded = TIFFRGBAImageGet(&reader.Image(), raster.data(), width, rows);
+        if (decoded == 0 || messages.HasError()) {
+            Unreadable(path, messages.HasError() ? messages.Text()
+                                                 : QStringLiteral("the picture data is damaged"));
+        }
+        // Stored bottom row first, the band's rows sit at the other end of the picture.
+        const std::uint32_t top = upsideDown ? height - stored - rows : stored;
+        const std::uint32_t* pixel = raster.data();
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            std::uint8_t* out = image.scanLine(static_cast<int>(top + y));
+            for (std::uint32_t x = 0; x < width; ++x, ++pixel, out += 3) {
+                out[0] = static_cast<std::uint8_t>(TIFFGetR(*pixel));
+                out[1] = static_cast<std::uint8_t>(TIFFGetG(*pixel));
+                out[2] = static_cast<std::uint8_t>(TIFFGetB(*pixel));
+            }
         }
     }
     return image;

@@ -6,6 +6,7 @@
 
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
+#include "crypto/ciphers/gost_wide.h"
 #include "crypto/pinned.h"
 
 namespace lumvault {
@@ -108,6 +109,21 @@ inline void Decrypt(const Key& k, BlockWords<2>& x) {
     x = one[0];
 }
 
+// The key word of each of the 32 rounds: K0..K7 three times then K7..K0 to encrypt, the
+// reverse to decrypt.
+struct RoundKeyWords {
+    std::uint32_t Words[32];
+};
+
+inline RoundKeyWords RoundKeys(const Key& k, bool decrypt) {
+    RoundKeyWords keys{};
+    for (int r = 0; r < 32; ++r) {
+        const int e = decrypt ? 31 - r : r;
+        keys.Words[r] = k[e < 24 ? e % 8 : 31 - e];
+    }
+    return keys;
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Gost::ReferenceVector[32] = {
@@ -133,6 +149,12 @@ void TCipher_Gost::DecryptBlock(std::uint8_t* block) {
 
 void TCipher_Gost::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const Key k = LoadKeyWords(Schedule());
+    if (blocks >= 8) {
+        const std::size_t wide =
+            gost_wide::Transform(data, blocks, RoundKeys(k, /*decrypt=*/false).Words, kSBox);
+        data += 8 * wide;
+        blocks -= wide;
+    }
     TransformWordLanes<2, WordOrder::Little, kLanes>(
         data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Encrypt(k, x); },
         [&](BlockWords<2>& x) { Encrypt(k, x); });
@@ -140,6 +162,12 @@ void TCipher_Gost::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
 
 void TCipher_Gost::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const Key k = LoadKeyWords(Schedule());
+    if (blocks >= 8) {
+        const std::size_t wide =
+            gost_wide::Transform(data, blocks, RoundKeys(k, /*decrypt=*/true).Words, kSBox);
+        data += 8 * wide;
+        blocks -= wide;
+    }
     TransformWordLanes<2, WordOrder::Little, kLanes>(
         data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Decrypt(k, x); },
         [&](BlockWords<2>& x) { Decrypt(k, x); });

@@ -114,22 +114,49 @@ TEST_P(EveryCipher, EveryKeyLengthRoundTrips) {
     }
 }
 
-TEST_P(EveryCipher, SplitCallsInPlaceAndOutOfPlaceAgree) {
+// Long calls go through the multi-block paths (batches of a kilobyte, several blocks side by
+// side, vector rounds) and must give exactly what one call per block gives, in place or not,
+// both ways; the lengths cross the batch size and leave every remainder of the wide paths.
+TEST_P(EveryCipher, LongRunsAgreeWithOneCallPerBlock) {
     const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), 3);
-    const auto plain = test::SeededBytes(4 * N(), 4);
-    for (TCipherMode mode : kFileModes) {
-        auto whole = WithKey(key);
-        auto split = WithKey(key);
-        auto outOfPlace = WithKey(key);
-        whole->ChainMode = split->ChainMode = outOfPlace->ChainMode = mode;
-        std::vector<std::uint8_t> a = plain, b = plain, c(plain.size());
-        whole->EncryptBytes(a.data(), a.data(), static_cast<std::int64_t>(a.size()));
-        for (std::size_t at = 0; at < b.size(); at += N()) {
-            split->EncryptBytes(b.data() + at, b.data() + at, static_cast<std::int64_t>(N()));
+    const std::size_t n = N();
+    for (const std::size_t blocks : {std::size_t{4}, std::size_t{27}, std::size_t{129},
+                                     std::size_t{1040 / n + 61}}) {
+        const auto plain = test::SeededBytes(blocks * n + 3, 4 + static_cast<std::uint32_t>(blocks));
+        const auto size = static_cast<std::int64_t>(plain.size());
+        for (TCipherMode mode : kFileModes) {
+            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", " + std::to_string(blocks) + " blocks");
+            const auto cipher = [&] {
+                auto c = WithKey(key);
+                c->ChainMode = mode;
+                return c;
+            };
+            // Encrypting: whole in place, whole out of place, a block a call.
+            std::vector<std::uint8_t> whole = plain, outOfPlace(plain.size()), split = plain;
+            cipher()->EncryptBytes(whole.data(), whole.data(), size);
+            cipher()->EncryptBytes(plain.data(), outOfPlace.data(), size);
+            auto stepper = cipher();
+            for (std::size_t at = 0; at < split.size(); at += n) {
+                const auto part = static_cast<std::int64_t>(std::min(n, split.size() - at));
+                stepper->EncryptBytes(split.data() + at, split.data() + at, part);
+            }
+            ASSERT_EQ(whole, split);
+            ASSERT_EQ(whole, outOfPlace);
+
+            // Decrypting the same three ways.
+            const std::vector<std::uint8_t> encrypted = whole;
+            std::vector<std::uint8_t> back(plain.size());
+            cipher()->DecryptBytes(encrypted.data(), back.data(), size);
+            cipher()->DecryptBytes(whole.data(), whole.data(), size);
+            stepper = cipher();
+            for (std::size_t at = 0; at < split.size(); at += n) {
+                const auto part = static_cast<std::int64_t>(std::min(n, split.size() - at));
+                stepper->DecryptBytes(split.data() + at, split.data() + at, part);
+            }
+            ASSERT_EQ(whole, plain);
+            ASSERT_EQ(back, plain);
+            ASSERT_EQ(split, plain);
         }
-        outOfPlace->EncryptBytes(plain.data(), c.data(), static_cast<std::int64_t>(c.size()));
-        EXPECT_EQ(a, b) << "mode " << int(mode);
-        EXPECT_EQ(a, c) << "mode " << int(mode);
     }
 }
 

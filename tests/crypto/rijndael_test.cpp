@@ -83,22 +83,23 @@ TEST(Rijndael, DecryptUndoesEncryptForEveryKeyLength) {
 }
 
 // The AES instructions run on the schedule our own expansion made, so they must agree with the
-// tables for every key length, the 14-round form included. Seven blocks cover both the
-// four-at-a-time loop and the single-block tail.
+// tables for every key length, the 14-round form included. Nineteen blocks cover the
+// eight-at-a-time loop twice and the single-block tail.
 TEST(Rijndael, TablesAndAesInstructionsAgree) {
     if (!rijndael::HasAesInstructions()) GTEST_SKIP() << "no AES instructions on this processor";
-    const auto plain = test::SeededBytes(7 * 16, 6);
+    constexpr std::size_t kBlocks = 19;
+    const auto plain = test::SeededBytes(kBlocks * 16, 6);
     for (std::size_t length = 0; length <= 32; ++length) {
         SCOPED_TRACE("key length " + std::to_string(length));
         auto cipher = Keyed(test::SeededBytes(length, 700 + static_cast<std::uint32_t>(length)));
         const std::uint32_t* w = Words(*cipher);
         const int rounds = cipher->RoundCount();
         std::vector<std::uint8_t> byTables = plain, byInstructions = plain;
-        rijndael::EncryptWithTables(w, rounds, byTables.data(), 7);
-        rijndael::EncryptWithAesInstructions(w, rounds, byInstructions.data(), 7);
+        rijndael::EncryptWithTables(w, rounds, byTables.data(), kBlocks);
+        rijndael::EncryptWithAesInstructions(w, rounds, byInstructions.data(), kBlocks);
         ASSERT_EQ(test::ToHex(byTables), test::ToHex(byInstructions));
-        rijndael::DecryptWithTables(w, rounds, byTables.data(), 7);
-        rijndael::DecryptWithAesInstructions(w, rounds, byInstructions.data(), 7);
+        rijndael::DecryptWithTables(w, rounds, byTables.data(), kBlocks);
+        rijndael::DecryptWithAesInstructions(w, rounds, byInstructions.data(), kBlocks);
         EXPECT_EQ(byTables, plain);
         EXPECT_EQ(byInstructions, plain);
     }
