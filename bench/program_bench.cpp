@@ -1,6 +1,7 @@
 // The whole program's work on a large picture: a 10 MiB file hidden in a 6000 x 4000 JPEG cover
 // with the default cipher and mode and saved as TIFF with LZW, then revealed again. Each run is
-// broken into its phases, with the time and the peak resident memory of each.
+// broken into its phases, with the time and the peak resident memory of each. Hiding is run
+// twice: phase after phase, and as lumvault-cli runs it, encrypting while the cover decodes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,6 +84,11 @@ class PhaseClock {
         phases_.push_back({name, seconds, PeakMemoryMiB()});
     }
 
+    // A phase timed by the caller, for work that overlaps another phase.
+    void Record(const char* name, double seconds) {
+        phases_.push_back({name, seconds, PeakMemoryMiB()});
+    }
+
     void Report(benchmark::State& state) const {
         double total = 0, peak = 0;
         for (const Phase& phase : phases_) {
@@ -134,6 +140,35 @@ bool Reveal(const Files& files, PhaseClock& clock) {
     return verified;
 }
 
+// As lumvault-cli hide runs it: the file is encrypted on a second thread while the cover is
+// decoded, so "encrypt" is only the time spent waiting for the encryption after the cover is
+// ready.
+void HidePipelined(const Files& files, PhaseClock& clock) {
+    QImage image;
+    double loadSeconds = 0;
+    std::optional<PreparedContainer> prepared;
+    ResetPeakMemory();
+    const auto start = std::chrono::steady_clock::now();
+    TCipherManager manager;
+    prepared = PrepareContainerBeside(
+        files.Payload.string(), kPassword, ContainerSettings{}, manager,
+        [&] {
+            image = LoadCoverPicture(Q(files.Cover));
+            loadSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        [] { return true; });
+    const double both =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock.Record("load", loadSeconds);
+    clock.Record("encrypt", both - loadSeconds);
+    clock.Run("embed", [&] {
+        EmbedContainer(RowsOf(image), prepared->Bytes.data(), prepared->Bytes.size(),
+                       ContainerSettings{}.Seed);
+    });
+    clock.Run("save", [&] { WriteBitmapToTiff(image, Q(files.Hidden), TiffCompression::Lzw); });
+}
+
 // The cover, the file to hide and a first hidden picture, made once in a folder of their own.
 const Files& TestFiles() {
     static const Files files = [] {
@@ -169,6 +204,15 @@ void BM_Hide(benchmark::State& state) {
     }
 }
 
+void BM_HidePipelined(benchmark::State& state) {
+    const Files& files = TestFiles();
+    for (auto _ : state) {
+        PhaseClock clock;
+        HidePipelined(files, clock);
+        clock.Report(state);
+    }
+}
+
 void BM_Reveal(benchmark::State& state) {
     const Files& files = TestFiles();
     for (auto _ : state) {
@@ -180,6 +224,7 @@ void BM_Reveal(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Hide)->Name("hide")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HidePipelined)->Name("hide-pipelined")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reveal)->Name("reveal")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 bool SameFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -234,6 +279,8 @@ int main(int argc, char** argv) {
     ResultCollector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     PrintSummary(results, "hide",
+                 {{"load", true}, {"encrypt", false}, {"embed", false}, {"save", true}});
+    PrintSummary(results, "hide-pipelined",
                  {{"load", true}, {"encrypt", false}, {"embed", false}, {"save", true}});
     PrintSummary(results, "reveal", {{"load", true}, {"extract", false}, {"decrypt", false}});
     const Files& files = TestFiles();

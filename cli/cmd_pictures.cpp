@@ -1,6 +1,7 @@
 // capacity, hide and reveal: the picture commands.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "cli/arguments.h"
 #include "cli/cli_settings.h"
@@ -71,26 +72,40 @@ int RunHide(const std::vector<std::string>& words) {
         compression = *parsed;
     }
 
-    QImage image = LoadPicture(args.Require("cover"));
-    std::error_code ec;
-    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
-    if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
-    const std::int64_t length = ContainerLength(size, choices.Container.Mode);
-    const std::int64_t capacity = HideCapacity(image.width(), image.height());
-    if (length > capacity) {
+    const std::string cover = args.Require("cover");
+    EnsureGuiApplication();
+    std::string password = ReadPassword(args);
+    struct WipePassword {
+        std::string& text;
+        ~WipePassword() { SecureZero(text.data(), text.size()); }
+    } wipePassword{password};
+
+    // The cover is decoded while the file is encrypted beside it; a file that turns out too
+    // large for the picture stops the encryption.
+    QImage image;
+    std::int64_t length = 0;
+    std::int64_t capacity = 0;
+    TCipherManager manager;
+    std::optional<PreparedContainer> prepared = PrepareContainerBeside(
+        file, password, choices.Container, manager, [&] { image = LoadPicture(cover); },
+        [&] {
+            std::error_code ec;
+            const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
+            if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
+            length = ContainerLength(size, choices.Container.Mode);
+            capacity = HideCapacity(image.width(), image.height());
+            return length <= capacity;
+        });
+    if (!prepared) {
         std::cerr << "There is not enough space in image data to write such file\nFile is " << length
                   << ", but i can write " << capacity << "\n";
         return 2;
     }
-
-    std::string password = ReadPassword(args);
-    TCipherManager manager;
-    PreparedContainer prepared = PrepareContainer(file, password, choices.Container, manager);
-    SecureZero(password.data(), password.size());
-    const std::int64_t written = EmbedContainer(RowsOf(image), prepared.Bytes.data(),
-                                                prepared.Bytes.size(), choices.Container.Seed);
+    const std::int64_t written = EmbedContainer(RowsOf(image), prepared->Bytes.data(),
+                                                prepared->Bytes.size(), choices.Container.Seed);
+    SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     SavePictureByExtension(image, QString::fromStdString(out), compression);
-    std::cout << "Flashing " << prepared.ShortName << "\nWrote: " << written << "\n";
+    std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written << "\n";
     return 0;
 }
 

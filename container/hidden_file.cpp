@@ -4,6 +4,8 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "container/short_name.h"
 #include "crypto/byte_stream.h"
@@ -23,6 +25,27 @@ void ChooseCipher(TCipherManager& manager, const ContainerSettings& settings,
     manager.SetPassword(password);
 }
 
+// Stops a chunk run between two chunks when asked to.
+class StoppableStream final : public ByteStream {
+public:
+    StoppableStream(ByteStream& inner, std::stop_token stop) : inner_(inner), stop_(std::move(stop)) {}
+    std::int64_t Size() const override { return inner_.Size(); }
+    std::int64_t Position() const override { return inner_.Position(); }
+    void Seek(std::int64_t position) override { inner_.Seek(position); }
+    std::int64_t Read(std::uint8_t* buffer, std::int64_t count) override {
+        if (stop_.stop_requested()) throw PreparationStopped();
+        return inner_.Read(buffer, count);
+    }
+    void Write(const std::uint8_t* buffer, std::int64_t count) override {
+        inner_.Write(buffer, count);
+    }
+    void Truncate() override { inner_.Truncate(); }
+
+private:
+    ByteStream& inner_;
+    std::stop_token stop_;
+};
+
 }  // namespace
 
 std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode) {
@@ -32,7 +55,8 @@ std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode) {
 }
 
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
-                                   const ContainerSettings& settings, TCipherManager& manager) {
+                                   const ContainerSettings& settings, TCipherManager& manager,
+                                   std::stop_token stop) {
     const std::size_t padding = settings.Mode == TCipherMode::cmECB ? TProtection::ChunkSize : 0;
     PreparedContainer prepared;
     prepared.Bytes = ReadWholeFile(filePath, kHeaderSize, padding);
@@ -62,12 +86,54 @@ PreparedContainer PrepareContainer(const std::string& filePath, std::string_view
         CheckBesideCipher check(key, bytes.data() + kHeaderSize, plainSize, carried,
                                 CheckBesideCipher::Side::PlainBeforeCipher);
         SecureZero(key.data(), key.size());
-        manager.EncryptStream(check.CipherStream(), check.CipherStream());
+        StoppableStream stream(check.CipherStream(), std::move(stop));
+        manager.EncryptStream(stream, stream);
         header.Check = check.Result();
     }
     const auto headerBytes = BuildHeaderBytes(header);
     std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
     prepared.ShortName = header.ShortName.size() < 13 ? header.ShortName : std::string();
+    return prepared;
+}
+
+std::optional<PreparedContainer> PrepareContainerBeside(
+    const std::string& filePath, std::string_view password, const ContainerSettings& settings,
+    TCipherManager& manager, const std::function<void()>& meanwhile,
+    const std::function<bool()>& stillWanted) {
+    std::optional<PreparedContainer> prepared;
+    std::exception_ptr failure;
+    std::jthread worker;
+    try {
+        worker = std::jthread([&](std::stop_token stop) {
+            try {
+                prepared = PrepareContainer(filePath, password, settings, manager, stop);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        meanwhile();
+        if (!stillWanted()) return std::nullopt;
+        return PrepareContainer(filePath, password, settings, manager);
+    }
+    // The worker is stopped and joined on every way out, before what it uses goes away.
+    const auto stopWorker = [&] {
+        worker.request_stop();
+        worker.join();
+        if (prepared) SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
+    };
+    try {
+        meanwhile();
+        if (!stillWanted()) {
+            stopWorker();
+            return std::nullopt;
+        }
+    } catch (...) {
+        stopWorker();
+        throw;
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
     return prepared;
 }
 

@@ -2,7 +2,10 @@
 // The hide and reveal work shared by the desktop and command-line programs, without any user
 // interface: a file becomes container bytes, and pixels give a file back.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +43,26 @@ struct PreparedContainer {
 // and builds the header, including the 24-bit check of key and content. The file is read
 // straight into the container buffer and encrypted there, with the check computed beside the
 // cipher. Throws EFileError for a file that cannot be read and whatever the cipher raises.
+// A stop request ends the encryption at its next chunk with PreparationStopped; the buffer is
+// wiped.
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
-                                   const ContainerSettings& settings, TCipherManager& manager);
+                                   const ContainerSettings& settings, TCipherManager& manager,
+                                   std::stop_token stop = {});
+
+struct PreparationStopped : std::exception {
+    const char* what() const noexcept override { return "The preparation was stopped."; }
+};
+
+// PrepareContainer on a second thread while `meanwhile` runs on this one (decoding the cover,
+// say), so that the two take the time of the longer. Once `meanwhile` has returned,
+// `stillWanted` says whether the container is needed after all (the file may turn out too
+// large for the picture); when it is not, the encryption is stopped and nothing is returned.
+// A failure of `meanwhile` stops the encryption and travels on; a failure of the preparation
+// travels on otherwise. Runs the two one after the other when no thread can be started.
+std::optional<PreparedContainer> PrepareContainerBeside(
+    const std::string& filePath, std::string_view password, const ContainerSettings& settings,
+    TCipherManager& manager, const std::function<void()>& meanwhile,
+    const std::function<bool()>& stillWanted);
 
 struct FoundContainer {
     HiddenFileHeader Header;

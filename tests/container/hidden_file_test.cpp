@@ -276,5 +276,43 @@ TEST_F(HiddenFile, NegativeMagicRoundTrips) {
     EXPECT_EQ(DecodeContainer(*found, kPassword, settings, manager_).Plain, plain);
 }
 
+// The container prepared on a second thread while other work runs is the one prepared alone;
+// the other work's failure, a container no longer wanted and a failed preparation each end it.
+TEST_F(HiddenFile, PreparingBesideOtherWork) {
+    const auto plain = SeededBytes(300000, 31);
+    const std::string path = MakeFile("beside.bin", plain);
+    const auto settings = Settings("Gost", TCipherMode::cmCTS);
+    const auto alone = PrepareContainer(path, kPassword, settings, manager_);
+
+    bool ran = false;
+    TCipherManager beside;
+    const auto together = PrepareContainerBeside(
+        path, kPassword, settings, beside, [&] { ran = true; }, [&] { return ran; });
+    ASSERT_TRUE(together.has_value());
+    EXPECT_EQ(together->Bytes, alone.Bytes);
+    EXPECT_EQ(together->ShortName, alone.ShortName);
+
+    TCipherManager unwanted;
+    EXPECT_FALSE(PrepareContainerBeside(path, kPassword, settings, unwanted, [] {}, [] { return false; })
+                     .has_value());
+
+    struct CoverFailed : std::exception {};
+    TCipherManager failedMeanwhile;
+    EXPECT_THROW(PrepareContainerBeside(path, kPassword, settings, failedMeanwhile,
+                                        [] { throw CoverFailed(); }, [] { return true; }),
+                 CoverFailed);
+
+    TCipherManager missing;
+    EXPECT_THROW(PrepareContainerBeside((dir_ / "absent.bin").string(), kPassword, settings,
+                                        missing, [] {}, [] { return true; }),
+                 EFileError);
+
+    std::stop_source stop;
+    stop.request_stop();
+    TCipherManager stopped;
+    EXPECT_THROW(PrepareContainer(path, kPassword, settings, stopped, stop.get_token()),
+                 PreparationStopped);
+}
+
 }  // namespace
 }  // namespace lumvault
