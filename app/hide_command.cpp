@@ -1,9 +1,11 @@
 // The Flash command: one file, encrypted, into the pixels of the working picture.
 #include <QFile>
+#include <utility>
 
 #include "app/command_settings.h"
 #include "app/main_window.h"
 #include "app/picture_view.h"
+#include "app/secret_text.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
 #include "crypto/cipher_manager.h"
@@ -44,9 +46,10 @@ void Tfi::HideFile() {
         return;
     }
 
-    const std::optional<QString> password = prompter_.Password(
+    std::optional<QString> typed = prompter_.Password(
         QStringLiteral("Input password"), QStringLiteral("password: "), cipher.DefaultPassword);
-    if (!password) return;
+    if (!typed) return;
+    const SecretText password(std::move(*typed));
 
     ContainerSettings settings;
     settings.CipherName = cipher.CipherName;
@@ -62,7 +65,7 @@ void Tfi::HideFile() {
             const ManagerProgress target(manager_, progress.Bytes());
             // In memory: no encrypted copy of the file ever lands on disk.
             prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
-                                        password->toStdString(), settings, manager_);
+                                        password.Bytes(), settings, manager_);
         }
         _Log(QStringLiteral("Flashing ") + QString::fromStdString(prepared.ShortName));
         progress.SetStage(QStringLiteral("Writing pixels..."));

@@ -4,6 +4,7 @@
 
 #include "app/app_defaults.h"
 #include "app/command_settings.h"
+#include "app/secret_text.h"
 #include "app/main_window.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
@@ -54,16 +55,17 @@ void Tfi::RevealFile() {
     if (!target) return;
 
     // Asked before anything is written, so that Cancel leaves no file behind.
-    const std::optional<QString> password = prompter_.Password(
+    std::optional<QString> typed = prompter_.Password(
         QStringLiteral("Input password"), QStringLiteral("password: "), cipher.DefaultPassword);
-    if (!password) return;
+    if (!typed) return;
+    const SecretText password(std::move(*typed));
 
     DecodedFile decoded;
     {
         WorkProgress progress(this);
         progress.SetStage(QStringLiteral("Decrypting..."));
         const ManagerProgress progressTarget(manager_, progress.Bytes());
-        decoded = DecodeContainer(std::move(*found), password->toStdString(), settings, manager_);
+        decoded = DecodeContainer(std::move(*found), password.Bytes(), settings, manager_);
     }
     if (decoded.Check == CheckResult::Mismatch) {
         _Log(QStringLiteral("Not decoded: wrong password, cipher or mode"));

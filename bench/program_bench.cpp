@@ -195,37 +195,36 @@ const Files& TestFiles() {
     return files;
 }
 
-void BM_Hide(benchmark::State& state) {
+// One run of a whole-program case a repetition, timed by its phases.
+template <void (*Case)(const Files&, PhaseClock&)>
+void BM_Phases(benchmark::State& state) {
     const Files& files = TestFiles();
     for (auto _ : state) {
         PhaseClock clock;
-        Hide(files, clock);
+        Case(files, clock);
         clock.Report(state);
     }
 }
 
-void BM_HidePipelined(benchmark::State& state) {
-    const Files& files = TestFiles();
-    for (auto _ : state) {
-        PhaseClock clock;
-        HidePipelined(files, clock);
-        clock.Report(state);
+// Reveal as a case: a revealed file that fails its check ends the benchmark.
+void RevealChecked(const Files& files, PhaseClock& clock) {
+    if (!Reveal(files, clock)) {
+        std::fprintf(stderr, "the revealed file does not match its check\n");
+        std::exit(1);
     }
 }
 
-void BM_Reveal(benchmark::State& state) {
-    const Files& files = TestFiles();
-    for (auto _ : state) {
-        PhaseClock clock;
-        if (!Reveal(files, clock))
-            state.SkipWithError("the revealed file does not match its check");
-        clock.Report(state);
-    }
-}
-
-BENCHMARK(BM_Hide)->Name("hide")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HidePipelined)->Name("hide-pipelined")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reveal)->Name("reveal")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Phases<Hide>)->Name("hide")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Phases<HidePipelined>)
+    ->Name("hide-pipelined")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Phases<RevealChecked>)
+    ->Name("reveal")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 bool SameFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);

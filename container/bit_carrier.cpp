@@ -256,10 +256,11 @@ std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8
 std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
                             const BitSeed& seed, const RowProgress& progress) {
     const EmbedTables tables(seed);
+    const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
     std::size_t k = 0;
-    for (int y = 0; y < bitmap.Height && k < length; ++y) {
+    for (int y = 0; y < bitmap.Height && k < length && width > 0; ++y) {
         std::uint8_t* pixel = bitmap.Data + y * bitmap.Stride;
-        const std::size_t count = std::min<std::size_t>(bitmap.Width, length - k);
+        const std::size_t count = std::min(width, length - k);
         EmbedRow(pixel, bytes + k, count, tables);
         k += count;
         if (progress) progress(y + 1, bitmap.Height);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +34,23 @@ void RequireGuiApplication(const char* kind, const QString& path) {
     }
 }
 
+// Where the drawing goes on the page. The converters draw in the metafile's device extent and
+// the page has the size of its physical frame; the two have the same shape in any sound file,
+// and the drawing fills the page. A damaged or hostile file can give them very different
+// shapes: stretching the drawing by hundreds in one direction only distorts it beyond use and
+// makes Qt stroke every line with a pen hundreds of times taller than wide, which took seconds
+// for a file of a few hundred bytes. Such a drawing keeps its own shape, centred on the page.
+QRectF DrawingArea(const QRectF& drawing, const QSize& page) {
+    const QRectF whole(QPointF(0, 0), QSizeF(page));
+    if (drawing.width() <= 0 || drawing.height() <= 0) return whole;
+    const double sx = page.width() / drawing.width();
+    const double sy = page.height() / drawing.height();
+    constexpr double kSameShape = 1.01;  // rounding of either size stays well inside this
+    if (std::max(sx, sy) <= kSameShape * std::min(sx, sy)) return whole;
+    const QSizeF drawn = drawing.size() * std::min(sx, sy);
+    return {QPointF((page.width() - drawn.width()) / 2, (page.height() - drawn.height()) / 2), drawn};
+}
+
 // The page starts white, the colour of paper, as drawings expect.
 QImage DrawSvg(const QByteArray& svg, const QSize& size, const char* kind, const QString& path) {
     QSvgRenderer renderer(svg);
@@ -41,7 +59,10 @@ QImage DrawSvg(const QByteArray& svg, const QSize& size, const char* kind, const
     if (page.isNull()) Fail(kind, path, QStringLiteral("not enough memory for the picture"));
     page.fill(Qt::white);
     QPainter painter(&page);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const QRectF area = DrawingArea(renderer.viewBoxF(), size);
+    // What a metafile draws outside its own bounds is not part of the picture.
+    painter.setClipRect(area);
+    renderer.render(&painter, area);
     painter.end();
     QImage working = ToWorkingFormat(page);
     if (working.isNull()) Fail(kind, path, QStringLiteral("not enough memory for the picture"));

@@ -1,6 +1,8 @@
 // The PNG writer, the choice of writer by extension and the compression names.
 #include "picture/picture_saver.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
 
 #include "picture/lower_ext.h"
@@ -44,12 +46,21 @@ void SavePng(const QImage& image, const QString& path) {
     if (rgb.isNull()) {
         throw PictureError(QStringLiteral("Cannot save '%1': there is no picture").arg(path));
     }
-    ReplacingFile file(path);
-    QImageWriter writer(&file.Device(), "png");
-    if (!writer.write(rgb)) {
-        throw PictureError(
-            QStringLiteral("Failed to write '%1': %2").arg(path, writer.errorString()));
+    // Encoded in memory first: a full disk then fails in our own write, with the system's
+    // reason, instead of inside libpng, which prints "Write Error", loses a row buffer and
+    // leaves Qt with "Unknown error".
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(rgb)) {
+            throw PictureError(
+                QStringLiteral("Failed to write '%1': %2").arg(path, writer.errorString()));
+        }
     }
+    ReplacingFile file(path);
+    file.Write(encoded.constData(), encoded.size());
     file.Commit();
 }
 

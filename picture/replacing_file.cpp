@@ -1,5 +1,8 @@
 #include "picture/replacing_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "picture/picture_error.h"
 
 namespace lumvault {
@@ -13,8 +16,17 @@ ReplacingFile::ReplacingFile(const QString& path) : path_(path), file_(path) {
 }
 
 void ReplacingFile::Write(const void* data, qint64 size) {
+    errno = 0;
     if (file_.write(static_cast<const char*>(data), size) != size) {
-        throw PictureError(QStringLiteral("Failed to write '%1'").arg(path_) + Detail());
+        // A write the disk cut short part way comes back from Qt as a short count with no
+        // reason of its own; the system's reason is still in errno.
+        const int reason = errno;
+        const bool qtKnowsWhy = file_.error() != QFileDevice::NoError &&
+                                file_.errorString() != QStringLiteral("Unknown error");
+        throw PictureError(QStringLiteral("Failed to write '%1'").arg(path_) +
+                           (qtKnowsWhy || reason == 0
+                                ? Detail()
+                                : QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason))));
     }
 }
 

@@ -209,6 +209,20 @@ TEST(BitCarrier, EveryPermutationSeedCarriesEveryByteValue) {
     EXPECT_EQ(seedIndex, 40320);
 }
 
+// A picture description with no pixels (or a width below zero, from a damaged source) is walked
+// as empty: nothing written, nothing read, no memory touched.
+TEST(BitCarrier, PicturesWithoutPixelsAreWalkedAsEmpty) {
+    std::uint8_t untouchable[4] = {1, 2, 3, 4};
+    const std::uint8_t bytes[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    for (const auto& [width, height] : {std::pair{-3, 5}, std::pair{0, 5}, std::pair{5, 0},
+                                        std::pair{4, -2}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        EXPECT_EQ(EmbedContainer({untouchable, 12, width, height}, bytes, 8, DefaultBitSeed), 0);
+        EXPECT_TRUE(ExtractContainer({untouchable, 12, width, height}, DefaultBitSeed).empty());
+        EXPECT_EQ(untouchable[0], 1);
+    }
+}
+
 TEST(BitCarrier, CapacityCountsTheHeaderOnBothSides) {
     EXPECT_EQ(HideCapacity(100, 100), 9976);
     EXPECT_TRUE(FileFits(9952, 100, 100));

@@ -61,6 +61,8 @@ TEST_P(SaveFaults, AFullDiskKeepsTheOldPicture) {
         SCOPED_TRACE(room);
         const Outcome outcome = RunUnderFault(FullDisk(room), [&] { Save(path_); });
         ExpectClearError(outcome, "Failed to write", path_);
+        // The reason is the system's, not a writer library's shrug.
+        EXPECT_EQ(outcome.Message.find("Unknown error"), std::string::npos) << outcome.Message;
         EXPECT_EQ(Differences(before, Snapshot(dir_.Path())), "");
     }
 }

@@ -1,0 +1,19 @@
+#include "app/secret_text.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "crypto/secure_wipe.h"
+
+namespace lumvault {
+
+SecretText::SecretText(QString text) : text_(std::move(text)), bytes_(text_.toStdString()) {}
+
+SecretText::~SecretText() {
+    SecureZero(bytes_.data(), bytes_.size());
+    // Writing detaches a text still shared with the prompt; ours is then the copy overwritten.
+    std::fill(text_.begin(), text_.end(), QChar());
+    SecureZero(text_.data(), static_cast<std::size_t>(text_.size()) * sizeof(QChar));
+}
+
+}  // namespace lumvault
