@@ -118,6 +118,20 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
         at += recordBytes;
     }
 
+    // The header's description, nDescription UTF-16 characters at offDescription (both 0 when
+    // there is none): libemf2svg converts it without checking that it lies inside the header
+    // record, and with a count of 0 it reads on to the first zero character, so a description
+    // that is not wholly inside the header makes it read past the file.
+    const std::int64_t headerBytes = bytes.U32(4);
+    const std::int64_t descriptionChars = bytes.U32(60);
+    const std::int64_t descriptionAt = bytes.U32(64);
+    if ((descriptionChars == 0) != (descriptionAt == 0) ||
+        (descriptionChars != 0 &&
+         (descriptionAt < kEmfMinHeaderSize || descriptionAt > headerBytes ||
+          descriptionChars > (headerBytes - descriptionAt) / 2))) {
+        Damaged("EMF", path, QStringLiteral("its description lies outside its header"));
+    }
+
     // Both rectangles are inclusive at both ends.
     const std::int64_t frameWidth = std::int64_t{bytes.I32(32)} - bytes.I32(24) + 1;
     const std::int64_t frameHeight = std::int64_t{bytes.I32(36)} - bytes.I32(28) + 1;

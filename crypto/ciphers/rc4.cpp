@@ -72,15 +72,24 @@ void TCipher_RC4::KeyStream(std::uint8_t* out, std::size_t length) {
     std::uint8_t* s = Schedule();
     std::uint8_t i = StreamI;
     std::uint8_t j = StreamJ;
-    for (std::size_t n = 0; n < length; ++n) {
+    const auto next = [&]() -> std::uint64_t {
         ++i;
         const std::uint8_t a = s[i];
         j = static_cast<std::uint8_t>(j + a);
         const std::uint8_t b = s[j];
         s[i] = b;
         s[j] = a;
-        out[n] = s[static_cast<std::uint8_t>(a + b)];
+        return s[static_cast<std::uint8_t>(a + b)];
+    };
+    std::size_t n = 0;
+    // Eight bytes of stream gathered in a register and stored at once: the loop is bound by its
+    // loads and stores, and this saves seven stores in eight.
+    for (; n + 8 <= length; n += 8) {
+        std::uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) word |= next() << (8 * k);
+        StoreLE64(out + n, word);
     }
+    for (; n < length; ++n) out[n] = static_cast<std::uint8_t>(next());
     StreamI = i;
     StreamJ = j;
 }

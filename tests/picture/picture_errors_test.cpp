@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "picture/picture_error.h"
@@ -171,6 +172,21 @@ std::vector<BadCase> BadCases() {
     cases.push_back({"huge_area.tiff", [] { return ClaimingTiff(30000, 30000); }, true});
     cases.push_back({"short_strip.tiff", [] { return ClaimingTiff(100, 100); }, true});
     cases.push_back({"huge.emf", HugeEmf, true});
+    // Header descriptions that do not lie inside the header: a converter reading them would
+    // read past the file (the first found by fuzz_picture_emf).
+    for (const auto& [name, chars, at] : {std::tuple{"description_without_length.emf", 0u, 193u},
+                                          std::tuple{"description_past_header.emf", 20u, 88u},
+                                          std::tuple{"description_in_fields.emf", 2u, 40u},
+                                          std::tuple{"description_nowhere.emf", 3u, 0u}}) {
+        cases.push_back({name,
+                         [chars = chars, at = at] {
+                             Bytes b = Fixture("drawing.emf");
+                             Put32(b, 60, chars);
+                             Put32(b, 64, at);
+                             return b;
+                         },
+                         true});
+    }
     cases.push_back({"huge.wmf", HugeWmf, true});
     cases.push_back({"unsupported.gif", [] { return Fixture("png_rgb.png"); }, true});
     cases.push_back({"no_extension", [] { return Fixture("bmp_v3_24.bmp"); }, true});
