@@ -124,6 +124,26 @@ inline RoundKeyWords RoundKeys(const Key& k, bool decrypt) {
     return keys;
 }
 
+// Blocks that do not wait for each other: as many as the processor's vectors take through the
+// wide rounds, the rest Lanes side by side through the table rounds.
+template <bool Decrypting>
+void TransformBlocks(const Key& k, std::uint8_t* data, std::size_t blocks) {
+    if (blocks >= 8) {
+        const std::size_t wide =
+            gost_wide::Transform(data, blocks, RoundKeys(k, Decrypting).Words, kSBox);
+        data += 8 * wide;
+        blocks -= wide;
+    }
+    const auto rounds = [&](auto& x) {
+        if constexpr (Decrypting) {
+            Decrypt(k, x);
+        } else {
+            Encrypt(k, x);
+        }
+    };
+    TransformWordLanes<2, WordOrder::Little, kLanes>(data, blocks, rounds, rounds);
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Gost::ReferenceVector[32] = {
@@ -148,29 +168,11 @@ void TCipher_Gost::DecryptBlock(std::uint8_t* block) {
 }
 
 void TCipher_Gost::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const Key k = LoadKeyWords(Schedule());
-    if (blocks >= 8) {
-        const std::size_t wide =
-            gost_wide::Transform(data, blocks, RoundKeys(k, /*decrypt=*/false).Words, kSBox);
-        data += 8 * wide;
-        blocks -= wide;
-    }
-    TransformWordLanes<2, WordOrder::Little, kLanes>(
-        data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Encrypt(k, x); },
-        [&](BlockWords<2>& x) { Encrypt(k, x); });
+    TransformBlocks</*Decrypting=*/false>(LoadKeyWords(Schedule()), data, blocks);
 }
 
 void TCipher_Gost::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const Key k = LoadKeyWords(Schedule());
-    if (blocks >= 8) {
-        const std::size_t wide =
-            gost_wide::Transform(data, blocks, RoundKeys(k, /*decrypt=*/true).Words, kSBox);
-        data += 8 * wide;
-        blocks -= wide;
-    }
-    TransformWordLanes<2, WordOrder::Little, kLanes>(
-        data, blocks, [&](std::array<BlockWords<2>, kLanes>& x) { Decrypt(k, x); },
-        [&](BlockWords<2>& x) { Decrypt(k, x); });
+    TransformBlocks</*Decrypting=*/true>(LoadKeyWords(Schedule()), data, blocks);
 }
 
 void TCipher_Gost::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
