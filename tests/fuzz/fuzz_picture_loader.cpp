@@ -14,6 +14,13 @@
 #include "picture/picture_loader.h"
 #include "tests/fuzz/scratch_file.h"
 
+// Shutting fontconfig down pulls it away from under Qt, which aborts some drawings later: no
+// picture may make a library call FcFini. This definition stands in for fontconfig's (the
+// dynamic linker prefers the executable's) and makes any call a finding at once.
+extern "C" void FcFini() {
+    lumvault::fuzz::Require(false, "loading a picture never shuts fontconfig down");
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The metafile readers draw through Qt, which needs an application object. It gets a
     // command line of its own, so that it cannot take libFuzzer's options for its own.
