@@ -1,6 +1,5 @@
 #include "app/secret_text.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "crypto/secure_wipe.h"
@@ -11,8 +10,8 @@ SecretText::SecretText(QString text) : text_(std::move(text)), bytes_(text_.toSt
 
 SecretText::~SecretText() {
     SecureZero(bytes_.data(), bytes_.size());
-    // Writing detaches a text still shared with the prompt; ours is then the copy overwritten.
-    std::fill(text_.begin(), text_.end(), QChar());
+    // Writable access detaches a text still shared with the prompt; ours is then the copy
+    // overwritten.
     SecureZero(text_.data(), static_cast<std::size_t>(text_.size()) * sizeof(QChar));
 }
 

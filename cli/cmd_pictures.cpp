@@ -73,7 +73,6 @@ int RunHide(const std::vector<std::string>& words) {
     }
 
     const std::string cover = args.Require("cover");
-    EnsureGuiApplication();
     std::string password = ReadPassword(args);
     struct WipePassword {
         std::string& text;
