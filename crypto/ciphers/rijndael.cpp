@@ -47,11 +47,12 @@ void TCipher_Rijndael::SetupSchedule(const std::uint8_t* key, std::int32_t size)
     for (std::size_t j = 0; j < kKeyWords; ++j) k[j] = LoadLE32(buffer + 4 * j);
 
     std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    std::size_t filled = 0;
-    const auto append = [&] {
+    // Appends the key words after the first `filled` schedule words; returns the new count.
+    const auto append = [&](std::size_t filled) {
         for (std::size_t j = 0; j < nk && filled < total; ++j) w[filled++] = k[j];
+        return filled;
     };
-    append();
+    std::size_t filled = append(0);
     for (std::size_t pass = 0; filled < total; ++pass) {
         // SubWord(RotWord(t)) ^ Rcon, with the column's row 0 in the low byte.
         k[0] ^= rijndael::SubWord(Rotr32(k[nk - 1], 8)) ^ kRoundConstant[pass];
@@ -62,7 +63,7 @@ void TCipher_Rijndael::SetupSchedule(const std::uint8_t* key, std::int32_t size)
             k[4] ^= rijndael::SubWord(k[3]);
             for (std::size_t j = 5; j < kKeyWords; ++j) k[j] ^= k[j - 1];
         }
-        append();
+        filled = append(filled);
     }
 
     // The equivalent inverse cipher takes the inner round keys through InvMixColumns once here,
