@@ -1,6 +1,5 @@
 // DES family behaviour the known-answer file cannot express: the KeySchedule layouts, the packed
-// subkey form, zero padding of short keys, the lane structure of the wide members and the DESX
-// whitening rule.
+// subkey form, the lane structure of the wide members and the DESX whitening rule.
 #include "crypto/ciphers/des.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +30,6 @@ Bytes Encrypted(TCipher& cipher, Bytes block) {
 
 Bytes Part(const Bytes& key, int part) {
     return Bytes(key.begin() + 8 * part, key.begin() + 8 * part + 8);
-}
-
-const std::vector<const CipherClass*>& AllMembers() {
-    static const std::vector<const CipherClass*> members = {
-        &TCipher_1DES::StaticClass(), &TCipher_2DES::StaticClass(),  &TCipher_2DDES::StaticClass(),
-        &TCipher_3DES::StaticClass(), &TCipher_3DDES::StaticClass(), &TCipher_3TDES::StaticClass(),
-        &TCipher_DESX::StaticClass()};
-    return members;
 }
 
 // Every 128-byte area of each member's KeySchedule is the single-DES schedule of one key part.
@@ -110,37 +101,6 @@ TEST(DesCore, TripleTransformEqualsThreeSingleOnes) {
         DesTransformTriple(once.data(), s[0], s[1], s[2]);
         for (const auto& schedule : s) DesTransform(thrice.data(), schedule);
         EXPECT_EQ(once, thrice) << "seed " << 40 + seed;
-    }
-}
-
-// A short key is padded with zero bytes to MaxKeySize, so K2 and K3 default to zero.
-TEST(DesFamily, ShortKeysEqualTheirZeroPaddedForm) {
-    for (const CipherClass* cls : AllMembers()) {
-        SCOPED_TRACE(cls->ClassName);
-        const Bytes block = test::SeededBytes(static_cast<std::size_t>(cls->Sizes.BlockBytes), 9);
-        for (std::size_t length = 0; length < static_cast<std::size_t>(cls->Sizes.MaxKeySize);
-             length += 3) {
-            const Bytes key = test::SeededBytes(length, 60 + static_cast<std::uint32_t>(length));
-            Bytes padded = key;
-            padded.resize(static_cast<std::size_t>(cls->Sizes.MaxKeySize), 0);
-            EXPECT_EQ(Encrypted(*Loaded(*cls, key), block), Encrypted(*Loaded(*cls, padded), block))
-                << "key length " << length;
-        }
-    }
-}
-
-TEST(DesFamily, DecryptUndoesEncryptForEveryKeyLength) {
-    for (const CipherClass* cls : AllMembers()) {
-        SCOPED_TRACE(cls->ClassName);
-        const Bytes plain = test::SeededBytes(static_cast<std::size_t>(cls->Sizes.BlockBytes), 10);
-        for (std::int32_t length = 0; length <= cls->Sizes.MaxKeySize; ++length) {
-            const auto cipher =
-                Loaded(*cls, test::SeededBytes(static_cast<std::size_t>(length), 80 + length));
-            Bytes block = Encrypted(*cipher, plain);
-            EXPECT_NE(block, plain) << "key length " << length;
-            cipher->DecryptBlock(block.data());
-            EXPECT_EQ(block, plain) << "key length " << length;
-        }
     }
 }
 

@@ -1,4 +1,4 @@
-// TEA and TEA extended beyond the known answers: short keys, the cycle count and its bounds.
+// TEA and TEA extended beyond the known answers: the cycle count and its bounds.
 #include "crypto/ciphers/tea.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +28,6 @@ std::string Encrypted(TCipher& cipher) {
     Bytes block = test::FromHex("0123456789ABCDEF");
     cipher.EncryptBlock(block.data());
     return test::ToHex(block);
-}
-
-TEST(Tea, ShortKeysReadAsZeroPadded) {
-    for (const CipherClass* cls : kClasses) {
-        for (std::size_t length : {0, 1, 7, 15}) {
-            SCOPED_TRACE(std::string(cls->ClassName) + " key length " + std::to_string(length));
-            const Bytes key = test::SeededBytes(length, 5);
-            Bytes padded = key;
-            padded.resize(16, 0);
-            EXPECT_EQ(Encrypted(*Tea(*cls, key)), Encrypted(*Tea(*cls, padded)));
-        }
-    }
 }
 
 TEST(Tea, CycleCountIsBroughtIntoSixteenToThirtyTwo) {

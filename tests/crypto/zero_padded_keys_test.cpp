@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "crypto/ciphers/cast256.h"
+#include "crypto/ciphers/des.h"
 #include "crypto/ciphers/gost.h"
 #include "crypto/ciphers/misty1.h"
 #include "crypto/ciphers/newdes.h"
+#include "crypto/ciphers/q128.h"
 #include "crypto/ciphers/rijndael.h"
 #include "crypto/ciphers/shark.h"
 #include "crypto/ciphers/skipjack.h"
 #include "crypto/ciphers/square.h"
+#include "crypto/ciphers/tea.h"
 #include "crypto/ciphers/threeway.h"
 #include "crypto/ciphers/twofish.h"
 #include "tests/support/hex.h"
@@ -72,13 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
     Ciphers, ZeroPaddedKeys,
     ::testing::Values(PaddedCipher{&TCipher_3Way::StaticClass(), {}},
                       PaddedCipher{&TCipher_Cast256::StaticClass(), {}},
+                      PaddedCipher{&TCipher_1DES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_2DES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_2DDES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_3DES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_3DDES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_3TDES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_DESX::StaticClass(), {}},
                       PaddedCipher{&TCipher_Gost::StaticClass(), {}},
                       PaddedCipher{&TCipher_Misty::StaticClass(), {}},
                       PaddedCipher{&TCipher_NewDES::StaticClass(), {}},
+                      PaddedCipher{&TCipher_Q128::StaticClass(), {}},
                       PaddedCipher{&TCipher_Rijndael::StaticClass(), {16, 24, 32}},
                       PaddedCipher{&TCipher_Shark::StaticClass(), {}},
                       PaddedCipher{&TCipher_Skipjack::StaticClass(), {}},
                       PaddedCipher{&TCipher_Square::StaticClass(), {}},
+                      PaddedCipher{&TCipher_TEA::StaticClass(), {}},
+                      PaddedCipher{&TCipher_TEAN::StaticClass(), {}},
                       PaddedCipher{&TCipher_Twofish::StaticClass(), {16, 24, 32}}),
     [](const auto& info) { return std::string(info.param.Class->ClassName); });
 
