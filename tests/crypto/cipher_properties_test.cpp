@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "crypto/cipher_registry.h"
 #include "tests/support/hex.h"
@@ -186,6 +190,45 @@ TEST_P(EveryCipher, LongerKeysAreCut) {
     a->EncryptBytes(x.data(), x.data(), static_cast<std::int64_t>(x.size()));
     b->EncryptBytes(y.data(), y.data(), static_cast<std::int64_t>(y.size()));
     EXPECT_EQ(x, y);
+}
+
+// Short key lengths each cipher refuses; every other registered cipher takes all short keys,
+// the empty key included.
+const std::map<std::string, std::set<std::size_t>> kRefusedShortKeys = {
+    {"TCipher_Blowfish", {0}}, {"TCipher_Diamond2", {0}}, {"TCipher_Diamond2Lite", {0}},
+    {"TCipher_FROG", {0}},     {"TCipher_Mars", {0, 1, 2, 3}}, {"TCipher_RC2", {0}},
+    {"TCipher_RC4", {0}},      {"TCipher_RC5", {0}},         {"TCipher_RC6", {0}},
+    {"TCipher_SCOP", {0}},
+};
+
+// A refusal raises FailureCode 1 naming the class and leaves the object without a key, its
+// schedule wiped, even when it held a key before.
+TEST_P(EveryCipher, RefusesExactlyTheListedShortKeysAndARefusalLeavesNoKey) {
+    const auto listed = kRefusedShortKeys.find(Cls().ClassName);
+    const auto longest = std::min<std::size_t>(8, static_cast<std::size_t>(Cls().Sizes.MaxKeySize));
+    const auto scheduleSize = static_cast<std::size_t>(Cls().Sizes.ScheduleSize);
+    for (std::size_t length = 0; length <= longest; ++length) {
+        SCOPED_TRACE("key length " + std::to_string(length));
+        const bool refuse = listed != kRefusedShortKeys.end() && listed->second.count(length) > 0;
+        auto c = WithKey(test::SeededBytes(static_cast<std::size_t>(Cls().Sizes.MaxKeySize), 11));
+        const auto key = test::SeededBytes(length, 12 + static_cast<std::uint32_t>(length));
+        try {
+            c->LoadKey(key.data(), static_cast<std::int32_t>(length));
+            EXPECT_FALSE(refuse) << "the key was taken";
+            EXPECT_TRUE(c->IsReady());
+            continue;
+        } catch (const ECipherException& e) {
+            ASSERT_TRUE(refuse) << "refused: " << e.what();
+            EXPECT_EQ(e.FailureCode(), 1);
+            EXPECT_NE(std::string(e.what()).find(Cls().ClassName), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(c->IsReady());
+        EXPECT_EQ(std::vector<std::uint8_t>(c->KeySchedule(), c->KeySchedule() + scheduleSize),
+                  std::vector<std::uint8_t>(scheduleSize, 0));
+        std::vector<std::uint8_t> data(N(), 0);
+        EXPECT_THROW(c->EncryptBytes(data.data(), data.data(), static_cast<std::int64_t>(N())),
+                     ECipherException);
+    }
 }
 
 std::string ClassNameOf(const ::testing::TestParamInfo<const CipherClass*>& info) {

@@ -69,20 +69,13 @@ TEST_P(Diamond2Variants, WipeReleasesTheBoxesAndForgetsTheKey) {
     EXPECT_EQ(again, first);
 }
 
-TEST_P(Diamond2Variants, AnEmptyKeyIsRefusedAndLeavesNoKey) {
+// The refusal itself is checked for every cipher with the registry; here, the boxes go with it.
+TEST_P(Diamond2Variants, ARefusedKeyReleasesTheBoxes) {
     auto cipher = GetParam().create();
     Load(*cipher, test::SeededBytes(32, 7));
-    try {
-        Load(*cipher, {});
-        FAIL() << "an empty key was taken";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-        EXPECT_NE(std::string(e.what()).find(cipher->Class().ClassName), std::string::npos);
-    }
-    EXPECT_FALSE(cipher->IsReady());
+    ASSERT_NE(cipher->SubstBoxes(), nullptr);
+    EXPECT_THROW(Load(*cipher, {}), ECipherException);
     EXPECT_EQ(cipher->SubstBoxes(), nullptr);
-    Bytes data(static_cast<std::size_t>(cipher->BlockBytes()), 0);
-    EXPECT_THROW(cipher->EncryptBytes(data.data(), data.data(), 1), ECipherException);
 }
 
 // The generator folds the key length into its CRC at every wrap, the high byte included, so

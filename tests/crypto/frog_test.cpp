@@ -66,17 +66,5 @@ TEST(FROG, EveryByteOfALongKeyCounts) {
     }
 }
 
-TEST(FROG, AnEmptyKeyIsRefused) {
-    TCipher_FROG cipher;
-    const std::uint8_t none = 0;
-    try {
-        cipher.LoadKey(&none, 0);
-        FAIL() << "empty key accepted";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-    }
-    EXPECT_FALSE(cipher.IsReady());
-}
-
 }  // namespace
 }  // namespace lumvault

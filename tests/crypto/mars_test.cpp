@@ -29,20 +29,6 @@ TEST(Mars, WeakRunMaskMarksTheInsideOfLongRuns) {
     }
 }
 
-TEST(Mars, KeysWithoutAWholeWordAreRefused) {
-    for (std::size_t length = 0; length < 4; ++length) {
-        const Bytes key(length, 0x5A);
-        TCipher_Mars cipher;
-        try {
-            cipher.LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
-            ADD_FAILURE() << "key of " << length << " bytes accepted";
-        } catch (const ECipherException& e) {
-            EXPECT_EQ(e.FailureCode(), 1);
-        }
-        EXPECT_FALSE(cipher.IsReady());
-    }
-}
-
 TEST(Mars, DecryptUndoesEncryptForEveryAcceptedKeyLength) {
     const Bytes plain = test::SeededBytes(16, 12);
     for (std::size_t length = 4; length <= 156; ++length) {

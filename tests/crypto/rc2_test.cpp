@@ -25,17 +25,5 @@ TEST(RC2, AFullLengthKeyIsUsedAsItIsButForItsFirstByte) {
     }
 }
 
-TEST(RC2, AnEmptyKeyIsRefused) {
-    TCipher_RC2 cipher;
-    const std::uint8_t none = 0;
-    try {
-        cipher.LoadKey(&none, 0);
-        FAIL() << "empty key accepted";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-    }
-    EXPECT_FALSE(cipher.IsReady());
-}
-
 }  // namespace
 }  // namespace lumvault

@@ -98,24 +98,5 @@ TEST(Rc4, DecryptBlockMovesTheStreamOnLikeEncryptBlock) {
     EXPECT_EQ(x, y);
 }
 
-TEST(Rc4, AnEmptyKeyIsRefusedAndLeavesNoKey) {
-    auto cipher = Keyed(test::SeededBytes(8, 38));
-    ASSERT_TRUE(cipher->IsReady());
-    try {
-        cipher->LoadKey(nullptr, 0);
-        FAIL() << "an empty key was taken";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-    }
-    EXPECT_FALSE(cipher->IsReady());
-    std::vector<std::uint8_t> data(16, 0);
-    try {
-        cipher->EncryptBytes(data.data(), data.data(), 16);
-        FAIL() << "coded without a key";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 3);
-    }
-}
-
 }  // namespace
 }  // namespace lumvault

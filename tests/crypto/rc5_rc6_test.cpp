@@ -49,18 +49,6 @@ TEST_P(Rc5Family, APartialLastWordActsAsZeroExtended) {
     }
 }
 
-TEST_P(Rc5Family, AnEmptyKeyIsRefused) {
-    auto cipher = GetParam()->Create();
-    const std::uint8_t none = 0;
-    try {
-        cipher->LoadKey(&none, 0);
-        FAIL() << "empty key accepted";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-    }
-    EXPECT_FALSE(cipher->IsReady());
-}
-
 INSTANTIATE_TEST_SUITE_P(Ciphers, Rc5Family,
                          ::testing::Values(&TCipher_RC5::StaticClass(),
                                            &TCipher_RC6::StaticClass()),

@@ -117,23 +117,5 @@ TEST(ScopKeyPreparation, ZeroCoefficientsAreNumbered) {
     }
 }
 
-TEST(ScopKeyPreparation, AnEmptyKeyIsRefusedAndLeavesNoKey) {
-    auto cipher = Loaded(CountingKey(32, 0));
-    ASSERT_TRUE(cipher->IsReady());
-    try {
-        cipher->LoadKey(nullptr, 0);
-        FAIL() << "an empty key was accepted";
-    } catch (const ECipherException& e) {
-        EXPECT_EQ(e.FailureCode(), 1);
-        EXPECT_NE(std::string(e.what()).find("TCipher_SCOP"), std::string::npos);
-    }
-    EXPECT_FALSE(cipher->IsReady());
-    Bytes data(kBlock, 0);
-    EXPECT_THROW(cipher->EncryptBytes(data.data(), data.data(), kBlock), ECipherException);
-    const Bytes zeroSchedule(TCipher_SCOP::Sizes.ScheduleSize, 0);
-    EXPECT_EQ(Bytes(cipher->KeySchedule(), cipher->KeySchedule() + zeroSchedule.size()),
-              zeroSchedule);
-}
-
 }  // namespace
 }  // namespace lumvault
