@@ -49,7 +49,7 @@ std::string ShortName83(std::string_view bareName) {
     const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     std::string alias = AliasPart(base, 6);
-    if (alias.empty()) alias = "_";
+    if (alias.empty()) alias.push_back('_');  // not = "_", which GCC 12 warns about falsely
     alias += "~1";
     const std::string extension = AliasPart(ext, 3);
     if (!extension.empty()) alias += "." + extension;

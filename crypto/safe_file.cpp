@@ -39,7 +39,10 @@ void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = (folder / ("." + target.filename().string() + RandomSuffix())).string();
+        std::string hiddenName = ".";  // appended, not added: GCC 12 warns falsely on "." + string
+        hiddenName += target.filename().string();
+        hiddenName += RandomSuffix();
+        temporary = (folder / hiddenName).string();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) Fail("Cannot create file", path, errno);
     }

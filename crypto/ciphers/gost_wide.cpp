@@ -130,7 +130,9 @@ LUMVAULT_VBMI_TARGET inline __m512i VbmiRound(__m512i n, __m512i x, __m512i k,
     const __m512i high = _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 4), t.Nibble, t.HighPlace, 0xEA);
     const __m512i s = _mm512_or_si512(_mm512_permutex2var_epi8(t.Lower, low, t.Upper),
                                       _mm512_permutex2var_epi8(t.Lower, high, t.Upper));
-    return _mm512_xor_si512(n, _mm512_rol_epi32(s, 11));
+    // The masked form with every lane selected is the same single rotate; the plain intrinsic
+    // starts from an undefined vector that GCC 12 warns about wherever it is inlined.
+    return _mm512_xor_si512(n, _mm512_mask_rol_epi32(s, 0xFFFF, s, 11));
 }
 
 template <int Groups>
