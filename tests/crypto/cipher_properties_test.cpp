@@ -226,8 +226,12 @@ TEST_P(EveryCipher, RefusesExactlyTheListedShortKeysAndARefusalLeavesNoKey) {
         EXPECT_EQ(std::vector<std::uint8_t>(c->KeySchedule(), c->KeySchedule() + scheduleSize),
                   std::vector<std::uint8_t>(scheduleSize, 0));
         std::vector<std::uint8_t> data(N(), 0);
-        EXPECT_THROW(c->EncryptBytes(data.data(), data.data(), static_cast<std::int64_t>(N())),
-                     ECipherException);
+        try {
+            c->EncryptBytes(data.data(), data.data(), static_cast<std::int64_t>(N()));
+            ADD_FAILURE() << "coded after a refused key";
+        } catch (const ECipherException& e) {
+            EXPECT_EQ(e.FailureCode(), 3);
+        }
     }
 }
 
