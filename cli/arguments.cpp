@@ -1,18 +1,15 @@
 #include "cli/arguments.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
+#include "crypto/cipher_registry.h"
+
 namespace lumvault::cli {
 namespace {
-
-bool Contains(const std::vector<std::string>& list, const std::string& word) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-}
 
 struct ModeWord {
     const char* Name;
@@ -26,52 +23,14 @@ constexpr ModeWord kModes[] = {{"cts", TCipherMode::cmCTS},
 
 }  // namespace
 
-Arguments::Arguments(const std::vector<std::string>& words,
-                     const std::vector<std::string>& valueOptions,
-                     const std::vector<std::string>& flags) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (word.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + word + "'");
-        std::string name = word.substr(2);
-        std::optional<std::string> inlineValue;
-        if (const auto eq = name.find('='); eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (Contains(flags, name)) {
-            if (inlineValue) throw UsageError("option --" + name + " takes no value");
-            values_.emplace(name, "");
-        } else if (Contains(valueOptions, name)) {
-            if (inlineValue) {
-                values_.emplace(name, *inlineValue);
-            } else {
-                if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
-                values_.emplace(name, words[++i]);
-            }
-        } else {
-            throw UsageError("unknown option '" + word + "'");
-        }
+const CipherClass& ParseCipher(const std::string& name) {
+    if (const CipherClass* cls = FindCipherClass(name)) return *cls;
+    std::string valid;
+    for (const auto& entry : CipherEntries()) {
+        valid += valid.empty() ? "" : ", ";
+        valid += entry.Name;
     }
-}
-
-std::optional<std::string> Arguments::Get(const std::string& name) const {
-    auto range = values_.equal_range(name);
-    if (range.first == range.second) return std::nullopt;
-    if (std::next(range.first) != range.second) throw UsageError("option --" + name + " given twice");
-    return range.first->second;
-}
-
-std::string Arguments::Require(const std::string& name) const {
-    auto value = Get(name);
-    if (!value) throw UsageError("option --" + name + " is required");
-    return *value;
-}
-
-std::vector<std::string> Arguments::All(const std::string& name) const {
-    std::vector<std::string> out;
-    auto range = values_.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
-    return out;
+    throw UsageError("unknown cipher '" + name + "'; valid names: " + valid);
 }
 
 std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& what) {
@@ -95,6 +54,12 @@ TCipherMode ParseMode(const std::string& text) {
         if (text == m.Name) return m.Mode;
     }
     throw UsageError("unknown mode '" + text + "' (use cts, cbc, cfb, ofb or ecb)");
+}
+
+std::string ModeChoices() {
+    std::string choices;
+    for (const auto& m : kModes) choices += (choices.empty() ? "" : "|") + std::string(m.Name);
+    return choices;
 }
 
 const char* ModeName(TCipherMode mode) {

@@ -1,13 +1,12 @@
 #pragma once
-// Command-line words: "--name value" options, "--flag" switches, and the checks on their values.
+// The checks on the values of command-line options, and the usage error they throw.
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "container/bit_carrier.h"
+#include "crypto/cipher.h"
 #include "crypto/cipher_mode.h"
 
 namespace lumvault::cli {
@@ -18,23 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Arguments {
-public:
-    // valueOptions take a value, flags do not; anything else is a usage error.
-    Arguments(const std::vector<std::string>& words, const std::vector<std::string>& valueOptions,
-              const std::vector<std::string>& flags);
-
-    bool Has(const std::string& name) const { return values_.count(name) > 0; }
-    std::optional<std::string> Get(const std::string& name) const;
-    std::string Require(const std::string& name) const;
-    std::vector<std::string> All(const std::string& name) const;
-
-private:
-    std::multimap<std::string, std::string> values_;
-};
+// The registered cipher of that display or class name; an unknown name is a usage error that
+// lists every valid one.
+const CipherClass& ParseCipher(const std::string& name);
 
 std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& what);
 TCipherMode ParseMode(const std::string& text);
+// The mode names for an option's help: "cts|cbc|cfb|ofb|ecb".
+std::string ModeChoices();
 const char* ModeName(TCipherMode mode);
 BitSeed ParseSeed(const std::string& text);
 std::int32_t ParseInt32(const std::string& text, const std::string& what);

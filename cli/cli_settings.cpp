@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/arguments.h"
 #include "crypto/cipher_registry.h"
 #include "settings/cfg.h"
 #include "settings/program_settings.h"
@@ -19,8 +20,8 @@ std::string ExecutableFolder() {
 }
 
 // The settings file the desktop program keeps, when there is one; never created from here.
-std::optional<std::string> DesktopSettingsFile(const Arguments& args) {
-    if (auto given = args.Get("settings")) {
+std::optional<std::string> DesktopSettingsFile(const ChoiceOptions& options) {
+    if (const auto& given = options.Settings) {
         if (!std::filesystem::exists(*given)) throw UsageError("no settings file '" + *given + "'");
         return *given;
     }
@@ -31,10 +32,18 @@ std::optional<std::string> DesktopSettingsFile(const Arguments& args) {
 
 }  // namespace
 
-HideRevealChoices ResolveChoices(const Arguments& args) {
+void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
+    table.Optional(options.Cipher, "cipher", "NAME", "cipher display name or class name");
+    table.Optional(options.Mode, "mode", ModeChoices(), "chaining mode");
+    table.Optional(options.Seed, "seed", "a,b,c,d,e,f,g,h", "bit seed, a permutation of 0..7");
+    table.Optional(options.Magic, "magic", "N", "magic number, a signed 32-bit number");
+    table.Optional(options.Settings, "settings", "FILE", "read the defaults from this settings file");
+}
+
+HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     HideRevealChoices choices;
     ContainerSettings& c = choices.Container;
-    if (auto file = DesktopSettingsFile(args)) {
+    if (auto file = DesktopSettingsFile(options)) {
         // An existing file is only read: the batch is never committed.
         TCFG cfg(*file);
         c.CipherName = cfg.GetStr(SettingKeys::Algo, SettingDefaults::Algo);
@@ -45,17 +54,13 @@ HideRevealChoices ResolveChoices(const Arguments& args) {
         const std::int32_t tiff = cfg.GetInt(SettingKeys::Tiff, SettingDefaults::Tiff);
         choices.TiffCompressionIndex = tiff >= 0 && tiff <= 3 ? tiff : 0;
     }
-    if (auto name = args.Get("cipher")) {
-        if (FindCipherClass(*name) == nullptr) {
-            std::string valid;
-            for (const auto& entry : CipherEntries()) valid += (valid.empty() ? "" : ", ") + entry.Name;
-            throw UsageError("unknown cipher '" + *name + "'; valid names: " + valid);
-        }
+    if (const auto& name = options.Cipher) {
+        (void)ParseCipher(*name);
         c.CipherName = *name;
     }
-    if (auto mode = args.Get("mode")) c.Mode = ParseMode(*mode);
-    if (auto seed = args.Get("seed")) c.Seed = ParseSeed(*seed);
-    if (auto magic = args.Get("magic")) c.Magic = ParseInt32(*magic, "--magic");
+    if (const auto& mode = options.Mode) c.Mode = ParseMode(*mode);
+    if (const auto& seed = options.Seed) c.Seed = ParseSeed(*seed);
+    if (const auto& magic = options.Magic) c.Magic = ParseInt32(*magic, "--magic");
     return choices;
 }
 

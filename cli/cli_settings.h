@@ -1,18 +1,29 @@
 #pragma once
 // The hide and reveal choices: options first, then the desktop program's settings file (read
 // only), then the built-in defaults.
+#include <optional>
 #include <string>
 
-#include "cli/arguments.h"
+#include "cli/option_table.h"
 #include "container/hidden_file.h"
 
 namespace lumvault::cli {
+
+// The options hide and reveal share.
+struct ChoiceOptions {
+    std::optional<std::string> Cipher;
+    std::optional<std::string> Mode;
+    std::optional<std::string> Seed;
+    std::optional<std::string> Magic;
+    std::optional<std::string> Settings;
+};
+void AddChoiceOptions(OptionTable& table, ChoiceOptions& options);
 
 struct HideRevealChoices {
     ContainerSettings Container;
     int TiffCompressionIndex = 0;
 };
 
-HideRevealChoices ResolveChoices(const Arguments& args);
+HideRevealChoices ResolveChoices(const ChoiceOptions& options);
 
 }  // namespace lumvault::cli

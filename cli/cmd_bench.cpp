@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -56,21 +57,34 @@ int BenchPixels() {
     return std::equal(payload.begin(), payload.end(), extracted.begin()) ? 0 : 2;
 }
 
-}  // namespace
+struct BenchOptions {
+    std::vector<std::string> Ciphers;
+    std::optional<std::string> Mode;
+    std::optional<std::string> Mib;
+    bool Pixels = false;
+};
 
-int RunBench(const std::vector<std::string>& words) {
-    const Arguments args(words, {"cipher", "mode", "mib"}, {"pixels"});
-    if (args.Has("pixels")) return BenchPixels();
-    const TCipherMode mode = ParseMode(args.Get("mode").value_or("cbc"));
-    const std::int32_t mib = ParseInt32(args.Get("mib").value_or("64"), "--mib");
+OptionTable SetupBench(BenchOptions& o) {
+    OptionTable table("bench", "measure cipher and pixel-walk speed",
+                      "Encrypts and decrypts N MiB in memory with each named cipher (all when none\n"
+                      "is named) and prints: name, mode, encryption MiB/s, decryption MiB/s.\n");
+    table.Repeated(o.Ciphers, "cipher", "NAME", "a cipher to measure");
+    table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cbc)");
+    table.Optional(o.Mib, "mib", "N", "MiB to run through each cipher, 1..4096 (default 64)");
+    table.Switch(o.Pixels, "pixels",
+                 "measure the pixel walks on a 6000 x 4000 picture against a plain memory copy "
+                 "instead");
+    return table;
+}
+
+int RunBench(BenchOptions& o) {
+    if (o.Pixels) return BenchPixels();
+    const TCipherMode mode = ParseMode(o.Mode.value_or("cbc"));
+    const std::int32_t mib = ParseInt32(o.Mib.value_or("64"), "--mib");
     if (mib <= 0 || mib > 4096) throw UsageError("--mib must lie in 1..4096");
 
     std::vector<const CipherClass*> classes;
-    for (const auto& name : args.All("cipher")) {
-        const CipherClass* cls = FindCipherClass(name);
-        if (cls == nullptr) throw UsageError("unknown cipher '" + name + "'");
-        classes.push_back(cls);
-    }
+    for (const auto& name : o.Ciphers) classes.push_back(&ParseCipher(name));
     if (classes.empty()) {
         for (const auto& entry : CipherEntries()) classes.push_back(entry.Class);
     }
@@ -89,6 +103,12 @@ int RunBench(const std::vector<std::string>& words) {
                   << std::setprecision(1) << mib / enc << '\t' << mib / dec << '\n';
     }
     return 0;
+}
+
+}  // namespace
+
+Command BenchCommand() {
+    return MakeCommand(SetupBench, RunBench);
 }
 
 }  // namespace lumvault::cli

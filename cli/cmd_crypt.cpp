@@ -15,14 +15,49 @@
 namespace lumvault::cli {
 namespace {
 
-const CipherClass& CipherByName(const std::string& name) {
-    if (const CipherClass* cls = FindCipherClass(name)) return *cls;
-    std::string valid;
-    for (const auto& entry : CipherEntries()) {
-        valid += valid.empty() ? "" : ", ";
-        valid += entry.Name;
-    }
-    throw UsageError("unknown cipher '" + name + "'; valid names: " + valid);
+struct CryptOptions {
+    std::optional<std::string> Cipher;
+    std::optional<std::string> Mode;
+    std::optional<std::string> Key;
+    std::optional<std::string> Iv;
+    std::optional<std::string> PasswordFile;
+    std::optional<std::string> In;
+    std::optional<std::string> Out;
+    ProtectionAction Action = ProtectionAction::ActEncode;
+};
+
+void AddCryptOptions(OptionTable& table, CryptOptions& o) {
+    table.Optional(o.Cipher, "cipher", "NAME", "cipher display name or class name (default Gost)");
+    table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cts)");
+    table.Optional(o.Key, "key", "HEX", "a raw key");
+    table.Optional(o.Iv, "iv", "HEX", "with --key: the initial vector, exactly one block");
+    table.Optional(o.PasswordFile, "password-file", "FILE",
+                   "the password: the file's bytes less one trailing newline");
+    table.Optional(o.In, "in", "FILE", "the input (default standard input)");
+    table.Optional(o.Out, "out", "FILE", "the output (default standard output)");
+}
+
+constexpr const char* kCryptUsage =
+    "[--cipher NAME] [--mode MODE] (--key HEX [--iv HEX] | --password-file FILE)\n"
+    "         [--in FILE] [--out FILE]";
+
+OptionTable SetupEncrypt(CryptOptions& o) {
+    OptionTable table(
+        "encrypt", "encrypt a file with a cipher and mode",
+        "Runs the file through the cipher in 4096-byte chunks, exactly as a hidden file is\n"
+        "encrypted (cmECB pads to whole chunks).\n",
+        kCryptUsage);
+    AddCryptOptions(table, o);
+    o.Action = ProtectionAction::ActEncode;
+    return table;
+}
+
+OptionTable SetupDecrypt(CryptOptions& o) {
+    OptionTable table("decrypt", "decrypt a file with a cipher and mode",
+                      "The inverse of encrypt with the same options.\n", kCryptUsage);
+    AddCryptOptions(table, o);
+    o.Action = ProtectionAction::ActDecode;
+    return table;
 }
 
 std::vector<std::uint8_t> ReadInput(const std::optional<std::string>& path) {
@@ -49,21 +84,20 @@ void WriteOutput(const std::optional<std::string>& path, const std::vector<std::
     if (!std::cout) throw EFileError("Cannot write standard output");
 }
 
-int RunCrypt(const std::vector<std::string>& words, ProtectionAction action) {
-    const Arguments args(words, {"cipher", "mode", "key", "iv", "password-file", "in", "out"}, {});
-    const CipherClass& cls = CipherByName(args.Get("cipher").value_or("Gost"));
-    const TCipherMode mode = ParseMode(args.Get("mode").value_or("cts"));
-    if (args.Has("key") == args.Has("password-file")) {
+int RunCrypt(CryptOptions& o) {
+    const CipherClass& cls = ParseCipher(o.Cipher.value_or("Gost"));
+    const TCipherMode mode = ParseMode(o.Mode.value_or("cts"));
+    if (o.Key.has_value() == o.PasswordFile.has_value()) {
         throw UsageError("give exactly one of --key HEX and --password-file FILE");
     }
-    if (args.Has("iv") && !args.Has("key")) throw UsageError("--iv goes with --key");
+    if (o.Iv && !o.Key) throw UsageError("--iv goes with --key");
 
     auto cipher = cls.Create();
     cipher->ChainMode = mode;
-    if (auto keyHex = args.Get("key")) {
+    if (const auto& keyHex = o.Key) {
         auto key = ParseHex(*keyHex, "--key");
         std::vector<std::uint8_t> iv;
-        if (auto ivHex = args.Get("iv")) {
+        if (const auto& ivHex = o.Iv) {
             iv = ParseHex(*ivHex, "--iv");
             if (iv.size() != static_cast<std::size_t>(cls.Sizes.BlockBytes)) {
                 throw UsageError("--iv must be exactly " + std::to_string(cls.Sizes.BlockBytes) +
@@ -74,25 +108,25 @@ int RunCrypt(const std::vector<std::string>& words, ProtectionAction action) {
                         iv.empty() ? nullptr : iv.data());
         SecureZero(key.data(), key.size());
     } else {
-        std::string password = ReadPassword(args);
+        std::string password = ReadPassword(o.PasswordFile);
         cipher->KeyFromPassword(password);
         SecureZero(password.data(), password.size());
     }
 
-    MemoryStream data(ReadInput(args.Get("in")));
-    cipher->ProcessStream(&data, &data, -1, action, mode);
-    WriteOutput(args.Get("out"), data.Bytes());
+    MemoryStream data(ReadInput(o.In));
+    cipher->ProcessStream(&data, &data, -1, o.Action, mode);
+    WriteOutput(o.Out, data.Bytes());
     return 0;
 }
 
 }  // namespace
 
-int RunEncrypt(const std::vector<std::string>& words) {
-    return RunCrypt(words, ProtectionAction::ActEncode);
+Command EncryptCommand() {
+    return MakeCommand(SetupEncrypt, RunCrypt);
 }
 
-int RunDecrypt(const std::vector<std::string>& words) {
-    return RunCrypt(words, ProtectionAction::ActDecode);
+Command DecryptCommand() {
+    return MakeCommand(SetupDecrypt, RunCrypt);
 }
 
 }  // namespace lumvault::cli

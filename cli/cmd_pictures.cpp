@@ -45,35 +45,66 @@ std::string SafeStoredName(const std::string& stored) {
     return stored;
 }
 
-}  // namespace
+struct CapacityOptions {
+    std::string Image;
+};
 
-int RunCapacity(const std::vector<std::string>& words) {
-    const Arguments args(words, {"image"}, {});
-    const QImage image = LoadPicture(args.Require("image"));
+OptionTable SetupCapacity(CapacityOptions& o) {
+    OptionTable table("capacity", "how much a picture can hide",
+                      "Prints the picture's capacity (width x height - 24) and the largest file "
+                      "that\nfits (capacity - 24), one per line.\n");
+    table.Required(o.Image, "image", "IMG", "the picture");
+    return table;
+}
+
+int RunCapacity(CapacityOptions& o) {
+    const QImage image = LoadPicture(o.Image);
     const std::int64_t capacity = HideCapacity(image.width(), image.height());
     std::cout << capacity << '\n' << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n';
     return 0;
 }
 
-int RunHide(const std::vector<std::string>& words) {
-    const Arguments args(words,
-                         {"cover", "file", "out", "password-file", "cipher", "mode", "seed", "magic",
-                          "compression", "settings"},
-                         {});
-    const std::string out = args.Require("out");
+struct HideOptions {
+    std::string Cover;
+    std::string File;
+    std::string Out;
+    std::optional<std::string> PasswordFile;
+    ChoiceOptions Choices;
+    std::optional<std::string> Compression;
+};
+
+OptionTable SetupHide(HideOptions& o) {
+    OptionTable table("hide", "hide a file in a picture",
+                      "Encrypts FILE and hides it in the pixels of IMG, then saves the picture as "
+                      "OUT\n(.bmp, .tif, .tiff or .png; lossy formats would destroy the hidden "
+                      "bits).\nDefaults come from the desktop program's settings file, else are "
+                      "built in.\n");
+    table.Required(o.Cover, "cover", "IMG", "the cover picture");
+    table.Required(o.File, "file", "FILE", "the file to hide");
+    table.Required(o.Out, "out", "OUT", "the picture to save");
+    table.Optional(o.PasswordFile, "password-file", "FILE",
+                   "the password (else asked on the terminal without echo)");
+    AddChoiceOptions(table, o.Choices);
+    table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
+                   "TIFF compression");
+    return table;
+}
+
+int RunHide(HideOptions& o) {
+    const std::string& out = o.Out;
     CheckOutputKind(out);
-    const std::string file = args.Require("file");
-    HideRevealChoices choices = ResolveChoices(args);
+    const std::string& file = o.File;
+    HideRevealChoices choices = ResolveChoices(o.Choices);
     auto compression = static_cast<TiffCompression>(choices.TiffCompressionIndex);
-    if (auto name = args.Get("compression")) {
+    if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
         if (!parsed) throw UsageError("unknown compression '" + *name +
                                       "' (use lzw, deflate, adobe-deflate or pixarlog)");
         compression = *parsed;
     }
 
-    const std::string cover = args.Require("cover");
-    std::string password = ReadPassword(args);
+    const std::string& cover = o.Cover;
+    std::string password = ReadPassword(o.PasswordFile);
     struct WipePassword {
         std::string& text;
         ~WipePassword() { SecureZero(text.data(), text.size()); }
@@ -108,12 +139,30 @@ int RunHide(const std::vector<std::string>& words) {
     return 0;
 }
 
-int RunReveal(const std::vector<std::string>& words) {
-    const Arguments args(
-        words, {"image", "out", "password-file", "cipher", "mode", "seed", "magic", "settings"}, {});
-    std::string out = args.Require("out");
-    const HideRevealChoices choices = ResolveChoices(args);
-    const QImage image = LoadPicture(args.Require("image"));
+struct RevealOptions {
+    std::string Image;
+    std::string Out;
+    std::optional<std::string> PasswordFile;
+    ChoiceOptions Choices;
+};
+
+OptionTable SetupReveal(RevealOptions& o) {
+    OptionTable table("reveal", "get a hidden file back from a picture",
+                      "Reads the hidden file from IMG, decrypts it and writes it to FILE, or into "
+                      "FOLDER\nunder its stored short name. A wrong password, cipher or mode is "
+                      "reported and\nnothing is written.\n");
+    table.Required(o.Image, "image", "IMG", "the picture holding the file");
+    table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
+    table.Optional(o.PasswordFile, "password-file", "FILE",
+                   "the password (else asked on the terminal without echo)");
+    AddChoiceOptions(table, o.Choices);
+    return table;
+}
+
+int RunReveal(RevealOptions& o) {
+    std::string out = o.Out;
+    const HideRevealChoices choices = ResolveChoices(o.Choices);
+    const QImage image = LoadPicture(o.Image);
     auto found = FindContainer(RowsOf(image), choices.Container);
     if (!found) {
         std::cerr << "No hidden data found!\n";
@@ -122,7 +171,7 @@ int RunReveal(const std::vector<std::string>& words) {
     if (std::filesystem::is_directory(out)) {
         out = (std::filesystem::path(out) / SafeStoredName(found->Header.ShortName)).string();
     }
-    std::string password = ReadPassword(args);
+    std::string password = ReadPassword(o.PasswordFile);
     TCipherManager manager;
     DecodedFile decoded = DecodeContainer(std::move(*found), password, choices.Container, manager);
     SecureZero(password.data(), password.size());
@@ -135,6 +184,20 @@ int RunReveal(const std::vector<std::string>& words) {
     std::cout << (decoded.Check == CheckResult::Verified ? "Decoded and verified: " : "Maybe decoded: ")
               << out << "\n";
     return 0;
+}
+
+}  // namespace
+
+Command CapacityCommand() {
+    return MakeCommand(SetupCapacity, RunCapacity);
+}
+
+Command HideCommand() {
+    return MakeCommand(SetupHide, RunHide);
+}
+
+Command RevealCommand() {
+    return MakeCommand(SetupReveal, RunReveal);
 }
 
 }  // namespace lumvault::cli

@@ -1,27 +1,49 @@
 #pragma once
-// The subcommands of lumvault-cli. Each runs with the words after its name and returns the exit
-// status: 0 done, 1 wrong usage, 2 failure.
+// The subcommands of lumvault-cli. Each lives in its own file as an options struct, a setup
+// function that declares the options as rows of a table, and a run function that returns the
+// exit status: 0 done, 1 wrong usage, 2 failure.
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "cli/option_table.h"
 
 namespace lumvault::cli {
 
 struct Command {
-    const char* Name;
-    const char* Summary;
-    const char* Usage;  // full help text
-    int (*Run)(const std::vector<std::string>& words);
+    std::string Name;
+    std::string Summary;
+    std::function<std::string()> Help;
+    std::function<int(const std::vector<std::string>& words)> Run;
 };
 
+// Both the help and the run build the command's table from the same setup function.
+template <class Options>
+Command MakeCommand(OptionTable (*setup)(Options&), int (*run)(Options&)) {
+    Options probe;
+    const OptionTable table = setup(probe);
+    return {table.Command(), table.Summary(),
+            [setup] {
+                Options options;
+                return setup(options).Help();
+            },
+            [setup, run](const std::vector<std::string>& words) {
+                Options options;
+                setup(options).Parse(words);
+                return run(options);
+            }};
+}
+
+// In the order the overview lists them.
 const std::vector<Command>& Commands();
 
-int RunCiphers(const std::vector<std::string>& words);
-int RunSelftest(const std::vector<std::string>& words);
-int RunEncrypt(const std::vector<std::string>& words);
-int RunDecrypt(const std::vector<std::string>& words);
-int RunCapacity(const std::vector<std::string>& words);
-int RunHide(const std::vector<std::string>& words);
-int RunReveal(const std::vector<std::string>& words);
-int RunBench(const std::vector<std::string>& words);
+Command CiphersCommand();
+Command SelftestCommand();
+Command EncryptCommand();
+Command DecryptCommand();
+Command CapacityCommand();
+Command HideCommand();
+Command RevealCommand();
+Command BenchCommand();
 
 }  // namespace lumvault::cli

@@ -14,8 +14,8 @@ namespace {
 void PrintOverview(std::ostream& out) {
     out << "Usage: lumvault-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const auto& command : lumvault::cli::Commands()) {
-        out << "  " << command.Name << std::string(10 - std::string(command.Name).size(), ' ')
-            << command.Summary << "\n";
+        out << "  " << command.Name << std::string(10 - command.Name.size(), ' ') << command.Summary
+            << "\n";
     }
     out << "\nRun 'lumvault-cli COMMAND --help' for a command's options.\n";
 }
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> rest(words.begin() + 1, words.end());
         for (const auto& word : rest) {
             if (word == "--help" || word == "-h") {
-                std::cout << command.Usage;
+                std::cout << command.Help();
                 return 0;
             }
         }

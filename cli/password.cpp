@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/arguments.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
 
@@ -32,8 +33,8 @@ std::string PromptWithoutEcho() {
 
 }  // namespace
 
-std::string ReadPassword(const Arguments& args) {
-    if (auto file = args.Get("password-file")) {
+std::string ReadPassword(const std::optional<std::string>& passwordFile) {
+    if (const auto& file = passwordFile) {
         auto bytes = ReadWholeFile(*file);
         std::string password(bytes.begin(), bytes.end());
         SecureZero(bytes.data(), bytes.size());

@@ -2,11 +2,13 @@
 // with one word a line of the input. Only UsageError may come out.
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/cli_settings.h"
+#include "cli/option_table.h"
 #include "crypto/cipher_registry.h"
 #include "tests/fuzz/scratch_file.h"
 
@@ -90,17 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> words = Words(data, size);
     for (const std::string& word : words) CheckValues(word);
     try {
-        // The hide command's options, less --settings, which would read any file named.
-        const lumvault::cli::Arguments args(words,
-                                            {"cover", "file", "out", "password-file", "cipher",
-                                             "mode", "seed", "magic", "compression"},
-                                            {"verbose"});
-        for (const char* name : {"cover", "out", "cipher", "verbose"}) {
-            (void)args.Has(name);
-            (void)args.All(name);
-            (void)args.Get(name);
-        }
-        (void)lumvault::cli::ResolveChoices(args);
+        // Options of every kind, and the choices hide and reveal share, less the settings file,
+        // which would read any file named.
+        struct {
+            std::string Cover;
+            std::optional<std::string> Out;
+            std::vector<std::string> Ciphers;
+            bool Verbose = false;
+            lumvault::cli::ChoiceOptions Choices;
+        } options;
+        lumvault::cli::OptionTable table("fuzz", "parse every kind of option", "");
+        table.Required(options.Cover, "cover", "IMG", "a required value");
+        table.Optional(options.Out, "out", "OUT", "an optional value");
+        table.Repeated(options.Ciphers, "cipher-list", "NAME", "a repeated value");
+        table.Switch(options.Verbose, "verbose", "a switch");
+        lumvault::cli::AddChoiceOptions(table, options.Choices);
+        table.Parse(words);
+        options.Choices.Settings.reset();
+        (void)lumvault::cli::ResolveChoices(options.Choices);
     } catch (const UsageError&) {
     }
     return 0;

@@ -1,0 +1,57 @@
+#pragma once
+// A command's options, each declared once as one row (name, value, help, whether required) bound
+// to a field of the command's options struct. Parsing and the help text both come from the rows,
+// so the code reads fields, never option names: a misspelt field does not compile.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumvault::cli {
+
+class OptionTable {
+  public:
+    // `summary` is the command's line in the overview and `description` the paragraph under the
+    // help's first line; `usage` follows the command name on that line when the rows alone do
+    // not tell how the options combine (empty: derived from the rows).
+    OptionTable(std::string command, std::string summary, std::string description,
+                std::string usage = {});
+
+    const std::string& Command() const { return command_; }
+    const std::string& Summary() const { return summary_; }
+
+    // "--name VALUE", at most once.
+    void Optional(std::optional<std::string>& target, std::string name, std::string value,
+                  std::string help);
+    // "--name VALUE", exactly once.
+    void Required(std::string& target, std::string name, std::string value, std::string help);
+    // "--name VALUE", any number of times.
+    void Repeated(std::vector<std::string>& target, std::string name, std::string value,
+                  std::string help);
+    // "--name" without a value.
+    void Switch(bool& target, std::string name, std::string help);
+
+    // Fills the bound fields from the words after the command name; a wrong word is a
+    // UsageError.
+    void Parse(const std::vector<std::string>& words) const;
+    std::string Help() const;
+
+  private:
+    enum class Kind { Optional, Required, Repeated, Switch };
+    struct Row {
+        std::string Name;
+        std::string Value;  // the placeholder shown in the help; empty for a switch
+        std::string Help;
+        Kind Needs;
+        void* Target;
+    };
+    void AddRow(Row row);
+    const Row* Find(const std::string& name) const;
+
+    std::string command_;
+    std::string summary_;
+    std::string description_;
+    std::string usage_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace lumvault::cli
