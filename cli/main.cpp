@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/core_dumps.h"
+#include "lumvault_version.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void PrintOverview(std::ostream& out) {
         out << "  " << command.Name << std::string(10 - command.Name.size(), ' ') << command.Summary
             << "\n";
     }
-    out << "\nRun 'lumvault-cli COMMAND --help' for a command's options.\n";
+    out << "\nRun 'lumvault-cli COMMAND --help' for a command's options, 'lumvault-cli --version'\n"
+           "for the version.\n";
 }
 
 }  // namespace
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         PrintOverview(std::cout);
+        return 0;
+    }
+    if (words[0] == "--version") {
+        std::cout << "lumvault-cli " << lumvault::kVersion << "\n";
         return 0;
     }
     lumvault::RegisterCatalogue();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "crypto/cipher_registry.h"
+#include "lumvault_version.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/hex.h"
 
@@ -60,6 +61,14 @@ TEST(CliBasics, OverviewListsTheCommands) {
     const auto unknown = RunCli({"frobnicate"});
     EXPECT_EQ(unknown.ExitCode, 1);
     EXPECT_TRUE(StartsWith(unknown.Err, "lumvault-cli: unknown command 'frobnicate'\n"));
+}
+
+TEST(CliBasics, VersionIsTheBuildsVersion) {
+    const auto r = RunCli({"--version"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, std::string("lumvault-cli ") + kVersion + "\n");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(std::string(kVersion).find('.'), std::string::npos);
 }
 
 TEST(CliBasics, CiphersListsTheRegistryInOrder) {
