@@ -45,6 +45,8 @@ Tsimplyabout::Tsimplyabout(QString webAddress, std::function<void(const QString&
     }
     webLabel_->move(8, 56);
     webLabel_->installEventFilter(this);
+    // No address is built in: without one in the settings there is nothing to show or open.
+    webLabel_->setVisible(!webAddress_.isEmpty());
 
     Colour(nameLabel_, Qt::black);
     Colour(webLabel_, Qt::black);
@@ -68,7 +70,8 @@ bool Tsimplyabout::eventFilter(QObject* watched, QEvent* event) {
                 Colour(nameLabel_, Qt::black);
                 break;
             case QEvent::MouseButtonRelease:
-                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && openWeb_) {
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && openWeb_ &&
+                    !webAddress_.isEmpty()) {
                     openWeb_(webAddress_);
                 }
                 return true;

@@ -2,7 +2,6 @@
 #include <QFile>
 #include <utility>
 
-#include "app/command_settings.h"
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/secret_text.h"
@@ -11,6 +10,7 @@
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"
 #include "picture/pixel_rows.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
@@ -35,8 +35,12 @@ void Tfi::HideFile() {
     openFileName_ = *chosen;
 
     const std::int64_t size = FileSizeOf(*chosen);
-    const CipherSettings cipher = ReadCipherSettings(settingsPath_);
-    const std::int64_t length = ContainerLength(size, cipher.Mode);
+    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    ContainerSettings settings = stored.ToContainer();
+    // The seed and magic number in force are the window's, set by the Seed dialog.
+    settings.Seed = state_.Seed;
+    settings.Magic = state_.MagicId;
+    const std::int64_t length = ContainerLength(size, settings.Mode);
     const std::int64_t capacity = state_.HideCapacity();
     if (length > capacity) {
         prompter_.Message(
@@ -47,15 +51,11 @@ void Tfi::HideFile() {
     }
 
     std::optional<QString> typed = prompter_.Password(
-        QStringLiteral("Input password"), QStringLiteral("password: "), cipher.DefaultPassword);
+        QStringLiteral("Input password"), QStringLiteral("password: "),
+        QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
 
-    ContainerSettings settings;
-    settings.CipherName = cipher.CipherName;
-    settings.Mode = cipher.Mode;
-    settings.Seed = state_.Seed;
-    settings.Magic = state_.MagicId;
     {
         const WaitCaption wait(flashb_);
         WorkProgress progress(this);

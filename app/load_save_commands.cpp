@@ -2,11 +2,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "app/command_settings.h"
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
@@ -59,7 +59,7 @@ void Tfi::LoadPictureFile(const QString& fileName) {
 }
 
 void Tfi::SavePicture() {
-    const int compression = ReadTiffCompression(settingsPath_);
+    const int compression = StoredSettings::Read(settingsPath_).TiffCompressionIndex();
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for picture");
     request.Filters = {FileFilter{QStringLiteral("*.bmp"), {QStringLiteral("*.bmp")}},
@@ -76,7 +76,7 @@ void Tfi::SavePicture() {
         SaveBitmapAsBmp(state_.WorkBitmap, fileName);
         _Log(QStringLiteral("Saved to ") + fileName);
     } else {
-        // A stored value outside the four codecs writes an uncompressed TIFF.
+        // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
         WriteBitmapToTiff(state_.WorkBitmap, fileName, static_cast<TiffCompression>(compression));
     }
 }

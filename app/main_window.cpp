@@ -17,6 +17,7 @@
 #include "app/start_picture.h"
 #include "picture/picture_loader.h"
 #include "settings/cfg.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
@@ -115,10 +116,9 @@ void Tfi::BuildControls() {
 // Reads the bit seed and the magic number; on a settings error both keep their built-in values.
 void Tfi::FormCreate() {
     try {
-        TCFG cfg(settingsPath_);
-        state_.Seed = UnpackBitSeed(cfg.GetInt64(SettingKeys::Seed, PackBitSeed(state_.Seed)));
-        state_.MagicId = cfg.GetInt(SettingKeys::Magic, state_.MagicId);
-        cfg.Commit();
+        const StoredSettings stored = StoredSettings::Read(settingsPath_);
+        state_.Seed = stored.BitSeedValue();
+        state_.MagicId = stored.Magic;
     } catch (const std::exception& error) {
         state_.Seed = DefaultBitSeed;
         state_.MagicId = SettingDefaults::Magic;
@@ -130,8 +130,10 @@ void Tfi::FormCreate() {
 void Tfi::FormClose() {
     try {
         TCFG cfg(settingsPath_);
-        cfg.PutInt64(SettingKeys::Seed, PackBitSeed(state_.Seed));
-        cfg.PutInt(SettingKeys::Magic, state_.MagicId);
+        StoredSettings stored;
+        stored.Seed = PackBitSeed(state_.Seed);
+        stored.Magic = state_.MagicId;
+        stored.WriteSeedAndMagic(cfg);
         cfg.Commit();
     } catch (const std::exception& error) {
         prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "container/bit_carrier.h"
-#include "settings/program_settings.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/app_defaults.h"
-#include "app/command_settings.h"
 #include "app/secret_text.h"
 #include "app/main_window.h"
 #include "app/work_progress.h"
@@ -11,6 +10,7 @@
 #include "crypto/cipher_manager.h"
 #include "crypto/safe_file.h"
 #include "picture/pixel_rows.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
@@ -25,10 +25,8 @@ QString ExtensionOf(const QString& storedName) {
 
 void Tfi::RevealFile() {
     const WaitCaption wait(catchb_);
-    const CipherSettings cipher = ReadCipherSettings(settingsPath_);
-    ContainerSettings settings;
-    settings.CipherName = cipher.CipherName;
-    settings.Mode = cipher.Mode;
+    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    ContainerSettings settings = stored.ToContainer();
     settings.Seed = state_.Seed;
     settings.Magic = state_.MagicId;
 
@@ -56,7 +54,8 @@ void Tfi::RevealFile() {
 
     // Asked before anything is written, so that Cancel leaves no file behind.
     std::optional<QString> typed = prompter_.Password(
-        QStringLiteral("Input password"), QStringLiteral("password: "), cipher.DefaultPassword);
+        QStringLiteral("Input password"), QStringLiteral("password: "),
+        QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
 

@@ -1,8 +1,8 @@
 // The Seed and Info commands: the settings dialog and the about box.
 #include "app/about_box.h"
-#include "app/command_settings.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 
@@ -12,7 +12,8 @@ void Tfi::ShowSettings() {
 }
 
 void Tfi::ShowAbout() {
-    Tsimplyabout about(ReadWebAddress(settingsPath_), openWeb_, this);
+    Tsimplyabout about(QString::fromStdString(StoredSettings::Read(settingsPath_).WebAddress),
+                       openWeb_, this);
     about.exec();
 }
 

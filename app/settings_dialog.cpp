@@ -6,11 +6,10 @@
 #include <QPushButton>
 
 #include "app/app_defaults.h"
-#include "app/command_settings.h"
 #include "app/integer_text.h"
 #include "crypto/cipher_registry.h"
 #include "settings/cfg.h"
-#include "settings/program_settings.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
@@ -107,12 +106,8 @@ void TForm2::FormCreate() {
     for (const auto& [name, cipherClass] : names)
         cipherList_->addItem(QString::fromStdString(name));
 
-    TCFG cfg(settingsPath_);
-    const QString algo =
-        QString::fromStdString(cfg.GetStr(SettingKeys::Algo, SettingDefaults::Algo));
-    const int mode = cfg.GetInt(SettingKeys::Mode, SettingDefaults::Mode);
-    const int tiff = cfg.GetInt(SettingKeys::Tiff, SettingDefaults::Tiff);
-    cfg.Commit();
+    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    const QString algo = QString::fromStdString(stored.Algo);
 
     int cipherIndex = -1;
     for (int i = 0; i < cipherList_->count(); ++i) {
@@ -123,8 +118,8 @@ void TForm2::FormCreate() {
     }
     cipherList_->setCurrentIndex(cipherIndex);
     // The commands take an unknown mode as cmCTS, so the list shows what they will use.
-    modeList_->setCurrentIndex(static_cast<int>(ModeFromIndex(mode)));
-    compressionList_->setCurrentIndex(tiff >= 0 && tiff < compressionList_->count() ? tiff : -1);
+    modeList_->setCurrentIndex(static_cast<int>(stored.CipherMode()));
+    compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
 
     magicEdit_->setText(QString::number(magic_));
     for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed_[n]));
@@ -156,14 +151,15 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::SaveSettingsFile() {
+    StoredSettings chosen;
+    chosen.Algo = cipherList_->currentIndex() < 0 ? std::string()
+                                                  : cipherList_->currentText().toStdString();
+    chosen.Mode = modeList_->currentIndex();
+    chosen.Tiff = compressionList_->currentIndex();
+    chosen.Seed = PackBitSeed(seed_);
+    chosen.Magic = magic_;
     TCFG cfg(settingsPath_);
-    cfg.PutStr(SettingKeys::Algo, cipherList_->currentIndex() < 0
-                                      ? std::string()
-                                      : cipherList_->currentText().toStdString());
-    cfg.PutInt(SettingKeys::Mode, modeList_->currentIndex());
-    cfg.PutInt(SettingKeys::Tiff, compressionList_->currentIndex());
-    cfg.PutInt64(SettingKeys::Seed, PackBitSeed(seed_));
-    cfg.PutInt(SettingKeys::Magic, magic_);
+    chosen.WriteChoices(cfg);
     cfg.Commit();
 }
 

@@ -7,8 +7,8 @@
 
 #include "cli/arguments.h"
 #include "crypto/cipher_registry.h"
-#include "settings/cfg.h"
 #include "settings/program_settings.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault::cli {
 namespace {
@@ -43,17 +43,10 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
 HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     HideRevealChoices choices;
     ContainerSettings& c = choices.Container;
-    if (auto file = DesktopSettingsFile(options)) {
-        // An existing file is only read: the batch is never committed.
-        TCFG cfg(*file);
-        c.CipherName = cfg.GetStr(SettingKeys::Algo, SettingDefaults::Algo);
-        const std::int32_t mode = cfg.GetInt(SettingKeys::Mode, SettingDefaults::Mode);
-        c.Mode = mode >= 0 && mode <= 4 ? static_cast<TCipherMode>(mode) : TCipherMode::cmCTS;
-        c.Seed = UnpackBitSeed(cfg.GetInt64(SettingKeys::Seed, PackBitSeed(DefaultBitSeed)));
-        c.Magic = cfg.GetInt(SettingKeys::Magic, SettingDefaults::Magic);
-        const std::int32_t tiff = cfg.GetInt(SettingKeys::Tiff, SettingDefaults::Tiff);
-        choices.TiffCompressionIndex = tiff >= 0 && tiff <= 3 ? tiff : 0;
-    }
+    const StoredSettings stored =
+        StoredSettings::ReadOnly(DesktopSettingsFile(options).value_or(std::string()));
+    c = stored.ToContainer();
+    choices.TiffCompressionIndex = stored.TiffCompressionIndex();
     if (const auto& name = options.Cipher) {
         (void)ParseCipher(*name);
         c.CipherName = *name;

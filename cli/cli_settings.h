@@ -21,7 +21,7 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options);
 
 struct HideRevealChoices {
     ContainerSettings Container;
-    int TiffCompressionIndex = 0;
+    int TiffCompressionIndex = 0;  // -1: an uncompressed TIFF
 };
 
 HideRevealChoices ResolveChoices(const ChoiceOptions& options);

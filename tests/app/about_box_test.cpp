@@ -57,17 +57,18 @@ TEST_F(AboutBoxTest, InfoButtonShowsTheAddressFromTheSettings) {
     EXPECT_TRUE(Button("aboutb")->isEnabled());
 }
 
-TEST_F(AboutBoxTest, AddressHasABuiltInDefault) {
-    QString shown;
+// No address is built into the program: without one in the settings none is shown or opened.
+TEST_F(AboutBoxTest, WithoutAnAddressInTheSettingsNoneIsShown) {
+    bool visible = true;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<Tsimplyabout*>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
-        shown = about->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        visible = about->findChild<QLabel*>(QStringLiteral("Label2"))->isVisibleTo(about);
         about->close();
     });
     window_->show();
     window_->aboutclick();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("WEB: https://")));
+    EXPECT_FALSE(visible);
 }
 
 }  // namespace

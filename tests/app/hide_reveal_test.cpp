@@ -76,7 +76,7 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     ASSERT_EQ(passwords.size(), 1u);
     EXPECT_EQ(passwords[0].Caption, QStringLiteral("Input password"));
     EXPECT_EQ(passwords[0].Text, QStringLiteral("password: "));
-    EXPECT_EQ(passwords[0].Preset, QStringLiteral("1234567890"));
+    EXPECT_EQ(passwords[0].Preset, QString()) << "no password is built in";
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Caption, QStringLiteral("File now in image"));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <tiffio.h>
+
 #include "container/hidden_file_header.h"
 #include "tests/cli/cover_bmp.h"
 #include "tests/cli/run_cli.h"
@@ -112,6 +114,32 @@ TEST_F(CliPictures, EveryTiffCompressionKeepsTheHiddenBits) {
     EXPECT_EQ(bad.ExitCode, 1);
     EXPECT_NE(bad.Err.find("unknown compression 'jpeg'"), std::string::npos);
     EXPECT_FALSE(fs::exists(Path("x.tif")));
+}
+
+std::uint16_t TiffCompressionTag(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr) return 0;
+    std::uint16_t compression = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(tif);
+    return compression;
+}
+
+// The stored "tiff" index chooses the codec exactly as the desktop program's Save does: 0..3 the
+// four codecs, anything else an uncompressed file.
+TEST_F(CliPictures, StoredTiffIndexChoosesTheCodecAsTheDesktopDoes) {
+    const std::string file = MakeFile("data.bin", SeededBytes(300, 3));
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"0", COMPRESSION_LZW},  {"1", COMPRESSION_DEFLATE}, {"2", COMPRESSION_ADOBE_DEFLATE},
+        {"3", COMPRESSION_PIXARLOG}, {"-1", COMPRESSION_NONE},    {"7", COMPRESSION_NONE}};
+    for (const auto& [stored, tag] : cases) {
+        SCOPED_TRACE(stored);
+        const std::string settings =
+            MakeFile("t.seed", AsBytes(std::string("tiff=") + stored + "\r\n"));
+        const auto hidden = Hide(file, Path("t.tif"), {"--settings", settings});
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        EXPECT_EQ(TiffCompressionTag(Path("t.tif")), tag);
+    }
 }
 
 TEST_F(CliPictures, EveryModeAndAnEmptyFile) {

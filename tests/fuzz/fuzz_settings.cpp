@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/cfg.h"
-#include "settings/program_settings.h"
+#include "settings/stored_settings.h"
 #include "tests/fuzz/scratch_file.h"
 
 namespace {

@@ -1,0 +1,68 @@
+#include "settings/stored_settings.h"
+
+#include <filesystem>
+
+#include "settings/cfg.h"
+
+namespace lumvault {
+
+TCipherMode ModeFromIndex(std::int32_t index) {
+    if (index < 0 || index > static_cast<std::int32_t>(TCipherMode::cmECB)) {
+        return TCipherMode::cmCTS;
+    }
+    return static_cast<TCipherMode>(index);
+}
+
+StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {
+    StoredSettings s;
+    s.Algo = cfg.GetStr(SettingKeys::Algo, s.Algo);
+    s.Mode = cfg.GetInt(SettingKeys::Mode, s.Mode);
+    s.Seed = cfg.GetInt64(SettingKeys::Seed, s.Seed);
+    s.Magic = cfg.GetInt(SettingKeys::Magic, s.Magic);
+    s.Tiff = cfg.GetInt(SettingKeys::Tiff, s.Tiff);
+    s.Password = cfg.GetStr(SettingKeys::Password, s.Password);
+    s.WebAddress = cfg.GetStr(SettingKeys::WebAddress, s.WebAddress);
+    return s;
+}
+
+StoredSettings StoredSettings::Read(const std::string& path) {
+    TCFG cfg(path);
+    StoredSettings s = ReadFrom(cfg);
+    cfg.Commit();
+    return s;
+}
+
+StoredSettings StoredSettings::ReadOnly(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    // An existing file is only read: the batch is never committed.
+    const TCFG cfg(path);
+    return ReadFrom(cfg);
+}
+
+void StoredSettings::WriteChoices(TCFG& cfg) const {
+    cfg.PutStr(SettingKeys::Algo, Algo);
+    cfg.PutInt(SettingKeys::Mode, Mode);
+    cfg.PutInt(SettingKeys::Tiff, Tiff);
+    WriteSeedAndMagic(cfg);
+}
+
+void StoredSettings::WriteSeedAndMagic(TCFG& cfg) const {
+    cfg.PutInt64(SettingKeys::Seed, Seed);
+    cfg.PutInt(SettingKeys::Magic, Magic);
+}
+
+TCipherMode StoredSettings::CipherMode() const { return ModeFromIndex(Mode); }
+
+int StoredSettings::TiffCompressionIndex() const { return Tiff >= 0 && Tiff <= 3 ? Tiff : -1; }
+
+ContainerSettings StoredSettings::ToContainer() const {
+    ContainerSettings c;
+    c.CipherName = Algo;
+    c.Mode = CipherMode();
+    c.Seed = BitSeedValue();
+    c.Magic = Magic;
+    return c;
+}
+
+}  // namespace lumvault

@@ -1,0 +1,75 @@
+#pragma once
+// The program's stored settings: every key, its default and its range in one place, the one
+// reader and writer of them, and the one conversion to what hide and reveal use. Both programs
+// go through here, so they cannot disagree about a stored value.
+#include <cstdint>
+#include <string>
+
+#include "container/bit_carrier.h"
+#include "container/hidden_file.h"
+#include "crypto/cipher_mode.h"
+
+namespace lumvault {
+
+class TCFG;
+
+struct SettingKeys {
+    static constexpr const char* Algo = "algo";
+    static constexpr const char* Magic = "magic";
+    static constexpr const char* Mode = "mode";
+    static constexpr const char* Seed = "seed";
+    static constexpr const char* Tiff = "tiff";
+    static constexpr const char* Password = "password";  // the password box's first text
+    static constexpr const char* WebAddress = "url";     // the about box's web address
+};
+
+struct SettingDefaults {
+    static constexpr const char* Algo = "Gost";
+    static constexpr std::int32_t Magic = 218893578;  // 0x0D0C0D0A
+    static constexpr std::int32_t Mode = 0;
+    static constexpr std::int32_t Tiff = 0;
+    // Empty: a password built into every copy of the program protects nothing.
+    static constexpr const char* Password = "";
+    // Empty: no address is opened unless the settings name one.
+    static constexpr const char* WebAddress = "";
+};
+
+// The stored values as the file holds them. Any stored value is kept as it reads (an old file
+// keeps working for reveal); the accessors below say what the commands make of it.
+struct StoredSettings {
+    std::string Algo = SettingDefaults::Algo;  // empty when stored as "/nil"
+    std::int32_t Mode = SettingDefaults::Mode;
+    std::int64_t Seed = PackBitSeed(DefaultBitSeed);
+    std::int32_t Magic = SettingDefaults::Magic;
+    std::int32_t Tiff = SettingDefaults::Tiff;
+    std::string Password = SettingDefaults::Password;
+    std::string WebAddress = SettingDefaults::WebAddress;
+
+    // Every key from one open batch; an absent key, or a number that does not parse, keeps its
+    // default.
+    static StoredSettings ReadFrom(const TCFG& cfg);
+    // One batch on the file at path: read, then committed (which creates a missing file).
+    static StoredSettings Read(const std::string& path);
+    // Reads an existing file without writing anything; the defaults when there is no file.
+    static StoredSettings ReadOnly(const std::string& path);
+
+    // The settings dialog's keys, in the order it writes them: algo, mode, tiff, seed, magic.
+    void WriteChoices(TCFG& cfg) const;
+    // What the main window keeps between runs: seed and magic.
+    void WriteSeedAndMagic(TCFG& cfg) const;
+
+    // Mode indices 0..4 name cmCTS..cmECB; any other stored value (only a hand-edited file holds
+    // one) is taken as cmCTS rather than selecting a MAC form or no coding at all.
+    TCipherMode CipherMode() const;
+    BitSeed BitSeedValue() const { return UnpackBitSeed(Seed); }
+    // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
+    // gives -1, an uncompressed TIFF.
+    int TiffCompressionIndex() const;
+    // What hide and reveal take: cipher name, mode, bit seed and magic number.
+    ContainerSettings ToContainer() const;
+};
+
+// The mode list's rule on its own, for a mode index from elsewhere.
+TCipherMode ModeFromIndex(std::int32_t index);
+
+}  // namespace lumvault
