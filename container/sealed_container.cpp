@@ -1,0 +1,278 @@
+#include "container/sealed_container.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+
+#include "container/sealed_layout.h"
+#include "container/sealed_sodium.h"
+#include "crypto/errors.h"
+
+namespace lumvault {
+namespace {
+
+static_assert(kSealedStreamHeaderBytes == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+static_assert(kSealedMessageOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
+
+constexpr std::size_t kInfoMessageBytes = kSealedInfoBytes + kSealedMessageOverhead;
+
+using StreamState = crypto_secretstream_xchacha20poly1305_state;
+
+// Wipes what it guards when it goes, whichever way the function ends.
+template <typename T>
+struct WipeOnExit {
+    T& target;
+    ~WipeOnExit() { sodium_memzero(&target, sizeof(T)); }
+};
+struct WipeBytesOnExit {
+    std::vector<std::uint8_t>& bytes;
+    ~WipeBytesOnExit() {
+        if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+    }
+};
+
+// Random coins for LSB matching, drawn from the system's generator a block at a time.
+class Coins {
+  public:
+    bool Next() {
+        if (used_ == kBits) {
+            randombytes_buf(pool_.data(), pool_.size());
+            used_ = 0;
+        }
+        const bool coin = (pool_[used_ / 8] >> (used_ % 8)) & 1;
+        ++used_;
+        return coin;
+    }
+
+  private:
+    static constexpr std::size_t kBits = 8 * 4096;
+    std::array<std::uint8_t, 4096> pool_{};
+    std::size_t used_ = kBits;
+};
+
+// Gives the sample the wanted low bit by moving it one step, never by setting the bit: up or
+// down at random, and inward at 0 and 255.
+void MatchLowBit(std::uint8_t& sample, unsigned bit, Coins& coins) {
+    if ((sample & 1u) == bit) return;
+    if (sample == 0) {
+        sample = 1;
+    } else if (sample == 255) {
+        sample = 254;
+    } else {
+        sample = static_cast<std::uint8_t>(coins.Next() ? sample + 1 : sample - 1);
+    }
+}
+
+std::uint64_t DataBits(std::uint64_t samples) {
+    return samples - kSealedSaltBits;
+}
+
+// Writes stream bytes at consecutive carried bits, least significant bit of each byte first.
+class StreamWriter {
+  public:
+    StreamWriter(PixelRows picture, const SealedDataPositions& positions)
+        : picture_(picture), positions_(positions) {}
+
+    void Write(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            for (unsigned t = 0; t < 8; ++t) {
+                MatchLowBit(*SampleByte(picture_, positions_(next_++)), (bytes[k] >> t) & 1u,
+                            coins_);
+            }
+        }
+    }
+    std::uint64_t BitsDone() const { return next_; }
+    Coins& SharedCoins() { return coins_; }
+
+  private:
+    PixelRows picture_;
+    const SealedDataPositions& positions_;
+    std::uint64_t next_ = 0;
+    Coins coins_;
+};
+
+class StreamReader {
+  public:
+    StreamReader(ConstPixelRows picture, const SealedDataPositions& positions)
+        : picture_(picture), positions_(positions) {}
+
+    void Read(std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            unsigned byte = 0;
+            for (unsigned t = 0; t < 8; ++t) {
+                byte |= (SampleValue(picture_, positions_(next_++)) & 1u) << t;
+            }
+            bytes[k] = static_cast<std::uint8_t>(byte);
+        }
+    }
+    std::uint64_t BitsDone() const { return next_; }
+
+  private:
+    ConstPixelRows picture_;
+    const SealedDataPositions& positions_;
+    std::uint64_t next_ = 0;
+};
+
+}  // namespace
+
+std::uint64_t SealedMessageCount(std::uint64_t fileSize) {
+    return std::max<std::uint64_t>(1, (fileSize + kSealedChunkBytes - 1) / kSealedChunkBytes);
+}
+
+std::uint64_t SealedStreamBytes(std::uint64_t fileSize) {
+    return kSealedStreamHeaderBytes + kInfoMessageBytes + fileSize +
+           kSealedMessageOverhead * SealedMessageCount(fileSize);
+}
+
+std::int64_t SealedCapacity(int width, int height) {
+    const std::uint64_t samples = SampleCount(width, height);
+    if (samples <= kSealedSaltBits) return -1;
+    const std::uint64_t streamBytes = DataBits(samples) / 8;
+    const std::uint64_t fixed = kSealedStreamHeaderBytes + kInfoMessageBytes;
+    if (streamBytes < fixed + kSealedMessageOverhead) return -1;
+    // Whole messages first, then what is left after one more message's overhead.
+    const std::uint64_t room = streamBytes - fixed;
+    const std::uint64_t whole = room / (kSealedChunkBytes + kSealedMessageOverhead);
+    const std::uint64_t rest = room % (kSealedChunkBytes + kSealedMessageOverhead);
+    const std::uint64_t tail = rest > kSealedMessageOverhead ? rest - kSealedMessageOverhead : 0;
+    return static_cast<std::int64_t>(whole * kSealedChunkBytes + tail);
+}
+
+void SealFile(PixelRows picture, const SealedInput& input, std::string_view password,
+              const SealedProgress& progress) {
+    CheckArgument(SealedFits(input.Bytes.size(), picture.Width, picture.Height),
+                  "the file does not fit into the picture");
+    const SealedSalt salt = RandomSealedSalt();
+    const SealedKeys keys = DeriveSealedKeys(password, salt);
+    SealFileWithKeys(picture, input, salt, keys, progress);
+}
+
+void SealFileWithKeys(PixelRows picture, const SealedInput& input, const SealedSalt& salt,
+                      const SealedKeys& keys, const SealedProgress& progress) {
+    EnsureSodium();
+    const std::uint64_t size = input.Bytes.size();
+    CheckArgument(SealedFits(size, picture.Width, picture.Height),
+                  "the file does not fit into the picture");
+    const std::uint64_t total = kSealedSaltBits + 8 * SealedStreamBytes(size);
+
+    const SealedSaltPositions saltPositions(SampleCount(picture.Width, picture.Height));
+    const SealedDataPositions positions(keys.Position, saltPositions);
+    StreamWriter writer(picture, positions);
+    for (int j = 0; j < kSealedSaltBits; ++j) {
+        const unsigned bit = (salt[static_cast<std::size_t>(j / 8)] >> (j % 8)) & 1u;
+        MatchLowBit(*SampleByte(picture, saltPositions[j]), bit, writer.SharedCoins());
+    }
+
+    StreamState state;
+    const WipeOnExit<StreamState> wipeState{state};
+    std::array<std::uint8_t, kSealedStreamHeaderBytes> header;
+    crypto_secretstream_xchacha20poly1305_init_push(&state, header.data(), keys.Encryption.data());
+    writer.Write(header.data(), header.size());
+
+    SealedFileInfo info;
+    info.Name = SealedStoredName(input.Name);
+    info.Size = size;
+    info.ModifiedSeconds = input.ModifiedSeconds;
+    info.ModifiedNanoseconds = input.ModifiedNanoseconds;
+    std::array<std::uint8_t, kSealedInfoBytes> plainInfo = EncodeSealedInfo(info);
+    const WipeOnExit<decltype(plainInfo)> wipeInfo{plainInfo};
+    std::vector<std::uint8_t> cipher(kSealedChunkBytes + kSealedMessageOverhead);
+    const WipeBytesOnExit wipeCipher{cipher};
+    crypto_secretstream_xchacha20poly1305_push(&state, cipher.data(), nullptr, plainInfo.data(),
+                                               plainInfo.size(), nullptr, 0,
+                                               crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    writer.Write(cipher.data(), kInfoMessageBytes);
+
+    const std::uint64_t messages = SealedMessageCount(size);
+    for (std::uint64_t m = 0; m < messages; ++m) {
+        const std::uint64_t offset = m * kSealedChunkBytes;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kSealedChunkBytes, size - offset));
+        const unsigned char tag = m + 1 == messages
+                                      ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                      : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
+        crypto_secretstream_xchacha20poly1305_push(
+            &state, cipher.data(), nullptr, input.Bytes.data() + offset, length, nullptr, 0, tag);
+        writer.Write(cipher.data(), length + kSealedMessageOverhead);
+        if (progress) progress(kSealedSaltBits + writer.BitsDone(), total);
+    }
+}
+
+SealedSalt ReadSealedSalt(ConstPixelRows picture) {
+    const SealedSaltPositions saltPositions(SampleCount(picture.Width, picture.Height));
+    SealedSalt salt{};
+    for (int j = 0; j < kSealedSaltBits; ++j) {
+        const unsigned bit = SampleValue(picture, saltPositions[j]) & 1u;
+        salt[static_cast<std::size_t>(j / 8)] |= static_cast<std::uint8_t>(bit << (j % 8));
+    }
+    return salt;
+}
+
+std::optional<SealedFile> OpenSealedFile(ConstPixelRows picture, std::string_view password,
+                                         const SealedProgress& progress) {
+    if (SealedCapacity(picture.Width, picture.Height) < 0) return std::nullopt;
+    const SealedKeys keys = DeriveSealedKeys(password, ReadSealedSalt(picture));
+    return OpenSealedFileWithKeys(picture, keys, progress);
+}
+
+std::optional<SealedFile> OpenSealedFileWithKeys(ConstPixelRows picture, const SealedKeys& keys,
+                                                 const SealedProgress& progress) {
+    EnsureSodium();
+    const std::int64_t capacity = SealedCapacity(picture.Width, picture.Height);
+    if (capacity < 0) return std::nullopt;
+    const SealedSaltPositions saltPositions(SampleCount(picture.Width, picture.Height));
+    const SealedDataPositions positions(keys.Position, saltPositions);
+    StreamReader reader(picture, positions);
+
+    StreamState state;
+    const WipeOnExit<StreamState> wipeState{state};
+    std::array<std::uint8_t, kSealedStreamHeaderBytes> header;
+    reader.Read(header.data(), header.size());
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header.data(),
+                                                        keys.Encryption.data()) != 0) {
+        return std::nullopt;
+    }
+
+    std::vector<std::uint8_t> cipher(kSealedChunkBytes + kSealedMessageOverhead);
+    reader.Read(cipher.data(), kInfoMessageBytes);
+    std::array<std::uint8_t, kSealedInfoBytes> plainInfo;
+    const WipeOnExit<decltype(plainInfo)> wipeInfo{plainInfo};
+    unsigned char tag = 0;
+    if (crypto_secretstream_xchacha20poly1305_pull(&state, plainInfo.data(), nullptr, &tag,
+                                                   cipher.data(), kInfoMessageBytes, nullptr,
+                                                   0) != 0 ||
+        tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
+        return std::nullopt;
+    }
+    std::optional<SealedFileInfo> info = DecodeSealedInfo(plainInfo.data());
+    // An authentic first message whose size the picture cannot hold is no file either.
+    if (!info || info->Size > static_cast<std::uint64_t>(capacity)) return std::nullopt;
+
+    SealedFile found;
+    found.Bytes.resize(static_cast<std::size_t>(info->Size));
+    const std::uint64_t size = info->Size;
+    const std::uint64_t total = kSealedSaltBits + 8 * SealedStreamBytes(size);
+    const std::uint64_t messages = SealedMessageCount(size);
+    for (std::uint64_t m = 0; m < messages; ++m) {
+        const std::uint64_t offset = m * kSealedChunkBytes;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kSealedChunkBytes, size - offset));
+        reader.Read(cipher.data(), length + kSealedMessageOverhead);
+        const unsigned char wanted = m + 1 == messages
+                                         ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                         : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
+        if (crypto_secretstream_xchacha20poly1305_pull(
+                &state, found.Bytes.data() + offset, nullptr, &tag, cipher.data(),
+                length + kSealedMessageOverhead, nullptr, 0) != 0 ||
+            tag != wanted) {
+            sodium_memzero(found.Bytes.data(), found.Bytes.size());
+            return std::nullopt;
+        }
+        if (progress) progress(kSealedSaltBits + reader.BitsDone(), total);
+    }
+    found.Info = std::move(*info);
+    return found;
+}
+
+}  // namespace lumvault

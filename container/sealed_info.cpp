@@ -1,0 +1,92 @@
+#include "container/sealed_info.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypto/bytes.h"
+#include "crypto/errors.h"
+
+namespace lumvault {
+namespace {
+
+constexpr std::size_t kLengthOffset = 1;
+constexpr std::size_t kNameOffset = 2;
+constexpr std::size_t kSizeOffset = kNameOffset + kSealedNameBytes;
+constexpr std::size_t kSecondsOffset = kSizeOffset + 8;
+constexpr std::size_t kNanosecondsOffset = kSecondsOffset + 8;
+constexpr std::uint32_t kNanosecondsPerSecond = 1000000000;
+
+// The length of the well-formed UTF-8 character at text[at], or 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string SealedStoredName(std::string_view name) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string stored;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = Utf8CharLength(name, at);
+        const std::string_view piece = length ? name.substr(at, length) : kReplacement;
+        if (stored.size() + piece.size() > kSealedNameBytes) break;
+        stored += piece;
+        at += length ? length : 1;
+    }
+    return stored;
+}
+
+std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info) {
+    CheckArgument(info.Name.size() <= kSealedNameBytes, "a stored name is at most 255 bytes");
+    CheckArgument(info.ModifiedNanoseconds < kNanosecondsPerSecond,
+                  "nanoseconds of a time are below one second");
+    std::array<std::uint8_t, kSealedInfoBytes> bytes{};
+    bytes[0] = kSealedFormatVersion;
+    bytes[kLengthOffset] = static_cast<std::uint8_t>(info.Name.size());
+    std::memcpy(bytes.data() + kNameOffset, info.Name.data(), info.Name.size());
+    StoreLE64(bytes.data() + kSizeOffset, info.Size);
+    StoreLE64(bytes.data() + kSecondsOffset, static_cast<std::uint64_t>(info.ModifiedSeconds));
+    StoreLE32(bytes.data() + kNanosecondsOffset, info.ModifiedNanoseconds);
+    return bytes;
+}
+
+std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes) {
+    if (bytes[0] != kSealedFormatVersion) return std::nullopt;
+    const std::size_t length = bytes[kLengthOffset];
+    const std::uint8_t* name = bytes + kNameOffset;
+    if (std::any_of(name + length, name + kSealedNameBytes, [](std::uint8_t b) { return b; })) {
+        return std::nullopt;
+    }
+    SealedFileInfo info;
+    info.Name.assign(reinterpret_cast<const char*>(name), length);
+    info.Size = LoadLE64(bytes + kSizeOffset);
+    info.ModifiedSeconds = static_cast<std::int64_t>(LoadLE64(bytes + kSecondsOffset));
+    info.ModifiedNanoseconds = LoadLE32(bytes + kNanosecondsOffset);
+    if (info.ModifiedNanoseconds >= kNanosecondsPerSecond) return std::nullopt;
+    return info;
+}
+
+}  // namespace lumvault

@@ -1,0 +1,34 @@
+#pragma once
+// The sealed container's first message: what the hidden file is, in a fixed size so that its
+// length tells nothing about the name.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumvault {
+
+inline constexpr std::uint8_t kSealedFormatVersion = 1;
+inline constexpr std::size_t kSealedNameBytes = 255;
+// version (1), name length (1), name (255, zero-padded), size (8), seconds (8), nanoseconds (4)
+inline constexpr std::size_t kSealedInfoBytes = 1 + 1 + kSealedNameBytes + 8 + 8 + 4;
+
+struct SealedFileInfo {
+    std::string Name;                       // UTF-8, at most 255 bytes
+    std::uint64_t Size = 0;                 // bytes of the hidden file
+    std::int64_t ModifiedSeconds = 0;       // since 1970-01-01 00:00:00 UTC
+    std::uint32_t ModifiedNanoseconds = 0;  // 0..999 999 999
+};
+
+// The name as the first message stores it: cut to at most 255 bytes at a character boundary,
+// every byte sequence that is not UTF-8 replaced by U+FFFD (EF BF BD).
+std::string SealedStoredName(std::string_view name);
+
+// Throws for a name over 255 bytes or nanoseconds past 999 999 999.
+std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info);
+// Nothing for another version, a name length over 255, padding that is not zero or
+// nanoseconds past 999 999 999.
+std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes);
+
+}  // namespace lumvault

@@ -1,0 +1,9 @@
+#pragma once
+// libsodium must be set up once before its first use; every sealed-container entry calls this.
+
+namespace lumvault {
+
+// Throws when the library cannot start (no source of randomness).
+void EnsureSodium();
+
+}  // namespace lumvault
