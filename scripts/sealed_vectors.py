@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Writes tests/data/sealed/vectors.txt: test vectors of the sealed container format.
+
+A second implementation of docs/sealed-format.md, written from the document alone and calling
+libsodium through ctypes, so the vectors check the program against the document rather than
+against itself. Everything is fixed except the secret stream's 24-byte header, which libsodium
+draws at random: a new run gives another Stream and LowBits, equally valid.
+
+    python3 scripts/sealed_vectors.py [OUTPUT]
+"""
+import ctypes
+import ctypes.util
+import pathlib
+import struct
+import sys
+
+sodium = ctypes.CDLL(ctypes.util.find_library("sodium") or "libsodium.so.23")
+if sodium.sodium_init() < 0:
+    sys.exit("libsodium does not start")
+
+ULL = ctypes.c_ulonglong
+OPSLIMIT = 3
+MEMLIMIT = 256 * 1024 * 1024
+ARGON2ID13 = 2
+ROUNDS = 8
+SALT_BITS = 128
+SALT_POSITION_KEY = b"lumvault sealed salt positions 1"
+CHUNK = 65536
+ABYTES = 17
+TAG_MESSAGE = 0
+TAG_FINAL = 3
+
+
+def chacha20_ietf_stream(length, key):
+    out = ctypes.create_string_buffer(length)
+    sodium.crypto_stream_chacha20_ietf(out, ULL(length), bytes(12), key)
+    return out.raw
+
+
+class Permutation:
+    """The Feistel network with cycle walking over 0..domain-1."""
+
+    def __init__(self, key, domain):
+        assert domain >= 1
+        self.domain = domain
+        self.half = 1
+        while 4 ** self.half < domain:
+            self.half += 1
+        self.mask = (1 << self.half) - 1
+        words = ROUNDS << self.half
+        stream = chacha20_ietf_stream(4 * words, key)
+        self.table = struct.unpack("<%dI" % words, stream)
+
+    def network(self, x):
+        left, right = x >> self.half, x & self.mask
+        for r in range(ROUNDS):
+            f = self.table[(r << self.half) + right] & self.mask
+            left, right = right, left ^ f
+        return (left << self.half) | right
+
+    def __call__(self, x):
+        y = self.network(x)
+        while y >= self.domain:
+            y = self.network(y)
+        return y
+
+
+def salt_positions(samples):
+    p = Permutation(SALT_POSITION_KEY, samples)
+    return [p(j) for j in range(SALT_BITS)]
+
+
+def derive_keys(password, salt):
+    out = ctypes.create_string_buffer(64)
+    assert sodium.crypto_pwhash(out, ULL(64), password, ULL(len(password)), salt, ULL(OPSLIMIT),
+                                ctypes.c_size_t(MEMLIMIT), ctypes.c_int(ARGON2ID13)) == 0
+    return out.raw[:32], out.raw[32:]
+
+
+class DataPositions:
+    def __init__(self, position_key, samples):
+        salt = sorted(salt_positions(samples))
+        self.before = [s - k for k, s in enumerate(salt)]
+        self.permutation = Permutation(position_key, samples - SALT_BITS)
+
+    def __call__(self, i):
+        rank = self.permutation(i)
+        return rank + sum(1 for b in self.before if b <= rank)
+
+
+def info_message(name, size, seconds, nanoseconds):
+    assert len(name) <= 255 and nanoseconds < 10**9
+    return (bytes([1, len(name)]) + name + bytes(255 - len(name)) +
+            struct.pack("<Qqi", size, seconds, nanoseconds))
+
+
+def secret_stream(key, messages):
+    """The header and each (plain, tag) message pushed in turn."""
+    state = ctypes.create_string_buffer(sodium.crypto_secretstream_xchacha20poly1305_statebytes())
+    header = ctypes.create_string_buffer(24)
+    sodium.crypto_secretstream_xchacha20poly1305_init_push(state, header, key)
+    out = header.raw
+    for plain, tag in messages:
+        cipher = ctypes.create_string_buffer(len(plain) + ABYTES)
+        sodium.crypto_secretstream_xchacha20poly1305_push(
+            state, cipher, None, plain, ULL(len(plain)), None, ULL(0), ctypes.c_ubyte(tag))
+        out += cipher.raw
+    return out
+
+
+def hexs(b):
+    return b.hex().upper()
+
+
+def numbers(values):
+    return " ".join(str(v) for v in values)
+
+
+def main():
+    target = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
+                          pathlib.Path(__file__).resolve().parent.parent /
+                          "tests/data/sealed/vectors.txt")
+    lines = [
+        "# Sealed container format: test vectors (docs/sealed-format.md, \"Test vectors\").",
+        "# Made by scripts/sealed_vectors.py, a second implementation of the document.",
+        "# Numbers are decimal, byte strings upper-case hexadecimal.",
+        "",
+    ]
+
+    for key, domain in [(SALT_POSITION_KEY, 1), (SALT_POSITION_KEY, 10),
+                        (bytes(range(32)), 5760), (bytes(range(32, 64)), 1048577)]:
+        p = Permutation(key, domain)
+        lines += ["Kind = permutation", "Key = " + hexs(key), "Domain = %d" % domain,
+                  "Images = " + numbers(p(x) for x in range(min(domain, 64))), ""]
+
+    width, height = 48, 40
+    samples = 3 * width * height
+    cover = bytes((73 * s + 41) % 256 for s in range(samples))
+    salt_pos = salt_positions(samples)
+    lines += ["Kind = salt-positions", "Samples = %d" % samples,
+              "Positions = " + numbers(salt_pos), ""]
+
+    password = "Schlüssel zum Tresor".encode()
+    salt = bytes.fromhex("000102030405060708090A0B0C0D0E0F")
+    encryption_key, position_key = derive_keys(password, salt)
+
+    name = "Grüße – 🗝.txt".encode()
+    content = "Ein kleiner Text im Bild, nur mit dem Passwort lesbar.\n".encode()
+    seconds, nanoseconds = 1700000000, 500000000
+    stream = secret_stream(encryption_key, [
+        (info_message(name, len(content), seconds, nanoseconds), TAG_MESSAGE),
+        (content, TAG_FINAL)])
+
+    positions = DataPositions(position_key, samples)
+    low = [c & 1 for c in cover]
+    for j, s in enumerate(salt_pos):
+        low[s] = (salt[j // 8] >> (j % 8)) & 1
+    for i in range(8 * len(stream)):
+        low[positions(i)] = (stream[i // 8] >> (i % 8)) & 1
+    low_bytes = bytes(sum(low[8 * k + t] << t for t in range(8)) for k in range(samples // 8))
+
+    lines += [
+        "Kind = picture",
+        "Width = %d" % width,
+        "Height = %d" % height,
+        "Password = " + hexs(password),
+        "Salt = " + hexs(salt),
+        "EncryptionKey = " + hexs(encryption_key),
+        "PositionKey = " + hexs(position_key),
+        "DataPositions = " + numbers(positions(i) for i in range(64)),
+        "Name = " + hexs(name),
+        "Size = %d" % len(content),
+        "Seconds = %d" % seconds,
+        "Nanoseconds = %d" % nanoseconds,
+        "File = " + hexs(content),
+        "Stream = " + hexs(stream),
+        "LowBits = " + hexs(low_bytes),
+        "",
+    ]
+    target.write_text("\n".join(lines))
+    print("wrote", target)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,176 @@
+// The test vectors of docs/sealed-format.md (tests/data/sealed/vectors.txt), made by a second
+// implementation written from the document: the permutation, the salt positions, the keys, the
+// data positions and a whole sealed picture.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "container/sealed_container.h"
+#include "container/sealed_layout.h"
+#include "container/sealed_permutation.h"
+#include "tests/support/hex.h"
+#include "tests/support/kat_file.h"
+
+namespace lumvault {
+namespace {
+
+using test::FromHex;
+using test::KatRecord;
+
+std::vector<KatRecord> Records(const std::string& kind) {
+    std::vector<KatRecord> found;
+    for (KatRecord& record : test::ReadKatFile(test::TestDataDir() / "sealed" / "vectors.txt")) {
+        if (record["Kind"] == kind) found.push_back(record);
+    }
+    return found;
+}
+
+std::vector<std::uint64_t> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t v; in >> v;) values.push_back(v);
+    return values;
+}
+
+template <typename Array>
+Array ArrayOf(const std::string& hex) {
+    const auto bytes = FromHex(hex);
+    Array out{};
+    EXPECT_EQ(bytes.size(), out.size());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
+    return out;
+}
+
+std::string TextOf(const std::string& hex) {
+    const auto bytes = FromHex(hex);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The vectors' cover: sample s holds (73 s + 41) mod 256. Rows are packed without padding.
+std::vector<std::uint8_t> Cover(int width, int height) {
+    std::vector<std::uint8_t> cover(SampleCount(width, height));
+    for (std::size_t s = 0; s < cover.size(); ++s)
+        cover[s] = static_cast<std::uint8_t>(73 * s + 41);
+    return cover;
+}
+
+TEST(SealedVectors, Permutation) {
+    const auto records = Records("permutation");
+    ASSERT_EQ(records.size(), 4u);
+    for (KatRecord record : records) {
+        const std::uint64_t domain = std::stoull(record["Domain"]);
+        SCOPED_TRACE(domain);
+        const FeistelPermutation permutation(ArrayOf<SealedKey>(record["Key"]), domain);
+        const auto images = Numbers(record["Images"]);
+        ASSERT_EQ(images.size(), std::min<std::uint64_t>(domain, 64));
+        for (std::uint64_t x = 0; x < images.size(); ++x) EXPECT_EQ(permutation(x), images[x]);
+    }
+}
+
+TEST(SealedVectors, SaltPositions) {
+    const auto records = Records("salt-positions");
+    ASSERT_EQ(records.size(), 1u);
+    KatRecord record = records[0];
+    EXPECT_EQ(
+        ArrayOf<SealedKey>("6C756D7661756C74207365616C65642073616C7420706F736974696F6E732031"),
+        SealedSaltPositionKey());
+    const SealedSaltPositions salt(std::stoull(record["Samples"]));
+    const auto positions = Numbers(record["Positions"]);
+    ASSERT_EQ(positions.size(), 128u);
+    for (int j = 0; j < kSealedSaltBits; ++j) EXPECT_EQ(salt[j], positions[j]) << "salt bit " << j;
+}
+
+class SealedVectorPicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto records = Records("picture");
+        ASSERT_EQ(records.size(), 1u);
+        record_ = records[0];
+        width_ = std::stoi(record_["Width"]);
+        height_ = std::stoi(record_["Height"]);
+        keys_.Encryption = ArrayOf<SealedKey>(record_["EncryptionKey"]);
+        keys_.Position = ArrayOf<SealedKey>(record_["PositionKey"]);
+        salt_ = ArrayOf<SealedSalt>(record_["Salt"]);
+        // The sealed picture: the cover with the vector's low bits.
+        cover_ = Cover(width_, height_);
+        picture_ = cover_;
+        const auto low = FromHex(record_["LowBits"]);
+        ASSERT_EQ(low.size() * 8, picture_.size());
+        for (std::size_t s = 0; s < picture_.size(); ++s) {
+            picture_[s] =
+                static_cast<std::uint8_t>((picture_[s] & 0xFE) | ((low[s / 8] >> (s % 8)) & 1));
+        }
+    }
+
+    ConstPixelRows View(const std::vector<std::uint8_t>& samples) const {
+        return {samples.data(), 3 * static_cast<std::ptrdiff_t>(width_), width_, height_};
+    }
+    void ExpectTheFile(const std::optional<SealedFile>& found) {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Info.Name, TextOf(record_["Name"]));
+        EXPECT_EQ(found->Info.Size, std::stoull(record_["Size"]));
+        EXPECT_EQ(found->Info.ModifiedSeconds, std::stoll(record_["Seconds"]));
+        EXPECT_EQ(found->Info.ModifiedNanoseconds, std::stoul(record_["Nanoseconds"]));
+        EXPECT_EQ(found->Bytes, FromHex(record_["File"]));
+    }
+
+    KatRecord record_;
+    int width_ = 0, height_ = 0;
+    SealedKeys keys_;
+    SealedSalt salt_{};
+    std::vector<std::uint8_t> cover_, picture_;
+};
+
+TEST_F(SealedVectorPicture, PositionsAndCarriedStream) {
+    EXPECT_EQ(ReadSealedSalt(View(picture_)), salt_);
+    const SealedSaltPositions salt(SampleCount(width_, height_));
+    const SealedDataPositions data(keys_.Position, salt);
+    const auto expected = Numbers(record_["DataPositions"]);
+    ASSERT_EQ(expected.size(), 64u);
+    for (std::uint64_t i = 0; i < expected.size(); ++i) EXPECT_EQ(data(i), expected[i]) << i;
+
+    const auto stream = FromHex(record_["Stream"]);
+    EXPECT_EQ(stream.size(), SealedStreamBytes(std::stoull(record_["Size"])));
+    for (std::size_t k = 0; k < stream.size(); ++k) {
+        unsigned byte = 0;
+        for (unsigned t = 0; t < 8; ++t) byte |= (picture_[data(8 * k + t)] & 1u) << t;
+        ASSERT_EQ(byte, stream[k]) << "stream byte " << k;
+    }
+    ExpectTheFile(OpenSealedFileWithKeys(View(picture_), keys_));
+}
+
+TEST_F(SealedVectorPicture, OurHidingCarriesTheSaltAndTheFileAtTheSamePositions) {
+    std::vector<std::uint8_t> hidden = cover_;
+    const auto file = FromHex(record_["File"]);
+    const std::string name = TextOf(record_["Name"]);
+    SealFileWithKeys(
+        PixelRows{hidden.data(), 3 * static_cast<std::ptrdiff_t>(width_), width_, height_},
+        SealedInput{name, std::stoll(record_["Seconds"]),
+                    static_cast<std::uint32_t>(std::stoul(record_["Nanoseconds"])), file},
+        salt_, keys_);
+    // The stream's header is random, so the bits differ, but only at the same samples.
+    const SealedSaltPositions salt(SampleCount(width_, height_));
+    const SealedDataPositions data(keys_.Position, salt);
+    std::vector<bool> carried(hidden.size(), false);
+    for (int j = 0; j < kSealedSaltBits; ++j) carried[salt[j]] = true;
+    for (std::uint64_t i = 0; i < 8 * SealedStreamBytes(file.size()); ++i) carried[data(i)] = true;
+    for (std::size_t s = 0; s < hidden.size(); ++s) {
+        if (!carried[s]) {
+            ASSERT_EQ(hidden[s], cover_[s]) << "sample " << s;
+        }
+    }
+    EXPECT_EQ(ReadSealedSalt(View(hidden)), salt_);
+    ExpectTheFile(OpenSealedFileWithKeys(View(hidden), keys_));
+}
+
+// The only vector that spends the Argon2id time: the keys, and the whole path from password.
+TEST_F(SealedVectorPicture, PasswordGivesTheKeysAndOpensThePicture) {
+    const std::string password = TextOf(record_["Password"]);
+    const SealedKeys derived = DeriveSealedKeys(password, salt_);
+    EXPECT_EQ(derived.Encryption, keys_.Encryption);
+    EXPECT_EQ(derived.Position, keys_.Position);
+    ExpectTheFile(OpenSealedFile(View(picture_), password));
+}
+
+}  // namespace
+}  // namespace lumvault
