@@ -1,0 +1,103 @@
+// The sealed container on a 12-megapixel picture (4000 x 3000) with a 1 MiB file: the Argon2id
+// key derivation, then hiding and revealing without it, each with its time and peak resident
+// memory. The aims: hiding or revealing takes the Argon2id time plus at most 1 s, and memory stays
+// within the bitmap + 2 x the file + 300 MiB. Run on an idle machine for figures worth keeping.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/peak_memory.h"
+#include "container/sealed_container.h"
+#include "container/sealed_keys.h"
+
+namespace lumvault::bench {
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr std::size_t kFileBytes = std::size_t{1} << 20;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Phase {
+    double Seconds = 0;
+    double PeakMiB = 0;
+};
+
+template <typename Work>
+Phase Measure(Work&& work) {
+    ResetPeakMemory();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {SecondsSince(start), PeakMemoryMiB()};
+}
+
+int Run() {
+    // A grainy gradient: the pixel values do not change the work, only the memory they take.
+    std::vector<std::uint8_t> bitmap(3 * static_cast<std::size_t>(kWidth) * kHeight);
+    std::minstd_rand grain(1);
+    for (std::size_t s = 0; s < bitmap.size(); ++s) {
+        bitmap[s] = static_cast<std::uint8_t>((s / 3 % kWidth) * 200 / kWidth + grain() % 16);
+    }
+    std::vector<std::uint8_t> file(kFileBytes);
+    for (auto& b : file) b = static_cast<std::uint8_t>(grain());
+    const PixelRows rows{bitmap.data(), 3 * static_cast<std::ptrdiff_t>(kWidth), kWidth, kHeight};
+    const ConstPixelRows view{rows.Data, rows.Stride, rows.Width, rows.Height};
+    const double baseMiB = ResidentMemoryMiB();
+    const std::string password = "correct horse battery staple";
+
+    SealedSalt salt{};
+    SealedKeys keys;
+    const Phase derive = Measure([&] {
+        salt = RandomSealedSalt();
+        keys = DeriveSealedKeys(password, salt);
+    });
+    const Phase hide = Measure([&] {
+        SealFileWithKeys(rows, SealedInput{"payload.bin", 0, 0, file}, salt, keys);
+    });
+    bool same = false;
+    const Phase reveal = Measure([&] {
+        const auto found = OpenSealedFileWithKeys(view, keys);
+        same = found && found->Bytes == file;
+    });
+    const Phase whole = Measure([&] {
+        const auto found = OpenSealedFile(view, password);
+        same = same && found && found->Bytes == file;
+    });
+    if (!same) {
+        std::fprintf(stderr, "the revealed file differs from the hidden one\n");
+        return 1;
+    }
+
+    const double bitmapMiB = static_cast<double>(bitmap.size()) / kMiB;
+    const double boundMiB = bitmapMiB + 2 * static_cast<double>(kFileBytes) / kMiB + 300;
+    std::printf("sealed container, %d x %d picture, %zu KiB file\n", kWidth, kHeight,
+                kFileBytes / 1024);
+    std::printf("%-28s %9s %12s\n", "phase", "seconds", "peak MiB");
+    std::printf("%-28s %9.3f %12.1f\n", "Argon2id key derivation", derive.Seconds, derive.PeakMiB);
+    std::printf("%-28s %9.3f %12.1f\n", "hide without derivation", hide.Seconds, hide.PeakMiB);
+    std::printf("%-28s %9.3f %12.1f\n", "reveal without derivation", reveal.Seconds,
+                reveal.PeakMiB);
+    std::printf("%-28s %9.3f %12.1f\n", "reveal from the password", whole.Seconds, whole.PeakMiB);
+    std::printf("resident before the work: %.1f MiB (bitmap %.1f MiB, file %.1f MiB)\n", baseMiB,
+                bitmapMiB, static_cast<double>(kFileBytes) / kMiB);
+    const bool fast = hide.Seconds <= 1.0 && reveal.Seconds <= 1.0;
+    const double peak = std::max({derive.PeakMiB, hide.PeakMiB, reveal.PeakMiB, whole.PeakMiB});
+    std::printf("aim: hide and reveal within Argon2id + 1 s: %s\n", fast ? "met" : "NOT met");
+    std::printf("aim: peak %.1f MiB within %.1f MiB (bitmap + 2 x file + 300): %s\n", peak,
+                boundMiB, peak <= boundMiB ? "met" : "NOT met");
+    return 0;
+}
+
+}  // namespace
+}  // namespace lumvault::bench
+
+int main() {
+    return lumvault::bench::Run();
+}
