@@ -2,9 +2,11 @@
 // key derivation, then hiding and revealing without it, each with its time and peak resident
 // memory. The aims: hiding or revealing takes the Argon2id time plus at most 1 s, and memory stays
 // within the bitmap + 2 x the file + 300 MiB. Run on an idle machine for figures worth keeping.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,8 +27,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of this process, which a busy machine stretches less than the clock.
+double ProcessorSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 struct Phase {
     double Seconds = 0;
+    double ProcessorSeconds = 0;
     double PeakMiB = 0;
 };
 
@@ -34,8 +42,9 @@ template <typename Work>
 Phase Measure(Work&& work) {
     ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessorSeconds();
     work();
-    return {SecondsSince(start), PeakMemoryMiB()};
+    return {SecondsSince(start), ProcessorSeconds() - processorStart, PeakMemoryMiB()};
 }
 
 int Run() {
@@ -79,12 +88,15 @@ int Run() {
     const double boundMiB = bitmapMiB + 2 * static_cast<double>(kFileBytes) / kMiB + 300;
     std::printf("sealed container, %d x %d picture, %zu KiB file\n", kWidth, kHeight,
                 kFileBytes / 1024);
-    std::printf("%-28s %9s %12s\n", "phase", "seconds", "peak MiB");
-    std::printf("%-28s %9.3f %12.1f\n", "Argon2id key derivation", derive.Seconds, derive.PeakMiB);
-    std::printf("%-28s %9.3f %12.1f\n", "hide without derivation", hide.Seconds, hide.PeakMiB);
-    std::printf("%-28s %9.3f %12.1f\n", "reveal without derivation", reveal.Seconds,
-                reveal.PeakMiB);
-    std::printf("%-28s %9.3f %12.1f\n", "reveal from the password", whole.Seconds, whole.PeakMiB);
+    std::printf("%-28s %9s %14s %10s\n", "phase", "seconds", "processor s", "peak MiB");
+    const auto row = [](const char* name, const Phase& phase) {
+        std::printf("%-28s %9.3f %14.3f %10.1f\n", name, phase.Seconds, phase.ProcessorSeconds,
+                    phase.PeakMiB);
+    };
+    row("Argon2id key derivation", derive);
+    row("hide without derivation", hide);
+    row("reveal without derivation", reveal);
+    row("reveal from the password", whole);
     std::printf("resident before the work: %.1f MiB (bitmap %.1f MiB, file %.1f MiB)\n", baseMiB,
                 bitmapMiB, static_cast<double>(kFileBytes) / kMiB);
     const bool fast = hide.Seconds <= 1.0 && reveal.Seconds <= 1.0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
+#include <thread>
 
 #include "container/sealed_layout.h"
 #include "container/sealed_sodium.h"
@@ -68,6 +70,87 @@ std::uint64_t DataBits(std::uint64_t samples) {
     return samples - kSealedSaltBits;
 }
 
+// The picture offsets of the carried bits from a given bit on, a batch at a time: each is
+// computed and its cache line requested at once, so that the picture's memory is on its way
+// while the next positions are computed, rather than waited for one bit after the other.
+class OffsetBatch {
+  public:
+    static constexpr std::size_t kBytes = 256;
+
+    OffsetBatch(const std::uint8_t* data, std::ptrdiff_t stride, int width,
+                const SealedDataPositions& positions, std::uint64_t firstBit)
+        : data_(data), address_(stride, width), positions_(positions), next_(firstBit) {}
+
+    // Offsets of the bits of the next `bytes` (at most kBytes) stream bytes.
+    const std::ptrdiff_t* Next(std::size_t bytes) {
+        for (std::size_t i = 0; i < 8 * bytes; ++i) {
+            offsets_[i] = address_(positions_(next_++));
+            __builtin_prefetch(data_ + offsets_[i]);
+        }
+        return offsets_.data();
+    }
+
+  private:
+    const std::uint8_t* data_;
+    SampleAddress address_;
+    const SealedDataPositions& positions_;
+    std::uint64_t next_;
+    std::array<std::ptrdiff_t, 8 * kBytes> offsets_{};
+};
+
+void WriteBits(PixelRows picture, const SealedDataPositions& positions, std::uint64_t firstBit,
+               const std::uint8_t* bytes, std::size_t count, Coins& coins) {
+    OffsetBatch batch(picture.Data, picture.Stride, picture.Width, positions, firstBit);
+    while (count > 0) {
+        const std::size_t now = std::min(count, OffsetBatch::kBytes);
+        const std::ptrdiff_t* offset = batch.Next(now);
+        for (std::size_t k = 0; k < now; ++k) {
+            for (unsigned t = 0; t < 8; ++t) {
+                MatchLowBit(picture.Data[*offset++], (bytes[k] >> t) & 1u, coins);
+            }
+        }
+        bytes += now;
+        count -= now;
+    }
+}
+
+void ReadBits(ConstPixelRows picture, const SealedDataPositions& positions, std::uint64_t firstBit,
+              std::uint8_t* bytes, std::size_t count) {
+    OffsetBatch batch(picture.Data, picture.Stride, picture.Width, positions, firstBit);
+    while (count > 0) {
+        const std::size_t now = std::min(count, OffsetBatch::kBytes);
+        const std::ptrdiff_t* offset = batch.Next(now);
+        for (std::size_t k = 0; k < now; ++k) {
+            unsigned byte = 0;
+            for (unsigned t = 0; t < 8; ++t) byte |= (picture.Data[*offset++] & 1u) << t;
+            bytes[k] = static_cast<std::uint8_t>(byte);
+        }
+        bytes += now;
+        count -= now;
+    }
+}
+
+// Runs work(first, count) over 0..total-1, the upper half on a second thread when there is
+// enough to share: the bits' samples are all different, so the halves never meet.
+template <typename Work>
+void InTwoHalves(std::size_t total, const Work& work) {
+    constexpr std::size_t kWorthSharing = 4096;
+    if (total >= kWorthSharing) {
+        const std::size_t half = total / 2;
+        std::thread upper;
+        try {
+            upper = std::thread([&] { work(half, total - half); });
+        } catch (const std::system_error&) {
+            work(0, total);  // no thread to be had: all on this one
+            return;
+        }
+        work(0, half);
+        upper.join();
+        return;
+    }
+    work(0, total);
+}
+
 // Writes stream bytes at consecutive carried bits, least significant bit of each byte first.
 class StreamWriter {
   public:
@@ -75,12 +158,12 @@ class StreamWriter {
         : picture_(picture), positions_(positions) {}
 
     void Write(const std::uint8_t* bytes, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) {
-            for (unsigned t = 0; t < 8; ++t) {
-                MatchLowBit(*SampleByte(picture_, positions_(next_++)), (bytes[k] >> t) & 1u,
-                            coins_);
-            }
-        }
+        Coins upperCoins;
+        InTwoHalves(count, [&](std::size_t first, std::size_t n) {
+            WriteBits(picture_, positions_, next_ + 8 * first, bytes + first, n,
+                      first == 0 ? coins_ : upperCoins);
+        });
+        next_ += 8 * count;
     }
     std::uint64_t BitsDone() const { return next_; }
     Coins& SharedCoins() { return coins_; }
@@ -98,13 +181,10 @@ class StreamReader {
         : picture_(picture), positions_(positions) {}
 
     void Read(std::uint8_t* bytes, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) {
-            unsigned byte = 0;
-            for (unsigned t = 0; t < 8; ++t) {
-                byte |= (SampleValue(picture_, positions_(next_++)) & 1u) << t;
-            }
-            bytes[k] = static_cast<std::uint8_t>(byte);
-        }
+        InTwoHalves(count, [&](std::size_t first, std::size_t n) {
+            ReadBits(picture_, positions_, next_ + 8 * first, bytes + first, n);
+        });
+        next_ += 8 * count;
     }
     std::uint64_t BitsDone() const { return next_; }
 

@@ -26,15 +26,8 @@ SealedSaltPositions::SealedSaltPositions(std::uint64_t samples) : samples_(sampl
     }
     std::array<std::uint64_t, kSealedSaltBits> sorted = bySaltBit_;
     std::sort(sorted.begin(), sorted.end());
+    static_assert((kSealedSaltBits & (kSealedSaltBits - 1)) == 0, "the search halves its steps");
     for (std::size_t k = 0; k < sorted.size(); ++k) nonSaltBefore_[k] = sorted[k] - k;
-}
-
-std::uint64_t SealedSaltPositions::NonSaltSample(std::uint64_t rank) const {
-    // The rank-th non-salt sample lies after exactly those salt samples with no more than
-    // `rank` non-salt samples before them.
-    const auto passed = std::upper_bound(nonSaltBefore_.begin(), nonSaltBefore_.end(), rank) -
-                        nonSaltBefore_.begin();
-    return rank + static_cast<std::uint64_t>(passed);
 }
 
 SealedDataPositions::SealedDataPositions(const SealedKey& positionKey,

@@ -29,8 +29,17 @@ class SealedSaltPositions {
 
     std::uint64_t Samples() const { return samples_; }
     std::uint64_t operator[](int bit) const { return bySaltBit_[static_cast<std::size_t>(bit)]; }
-    // The rank-th sample, counting from 0 in walk order, of those that carry no salt.
-    std::uint64_t NonSaltSample(std::uint64_t rank) const;
+    // The rank-th sample, counting from 0 in walk order, of those that carry no salt: it lies
+    // after exactly those salt samples with no more than `rank` non-salt samples before them.
+    // A binary search of fixed steps, without branches to mispredict.
+    std::uint64_t NonSaltSample(std::uint64_t rank) const {
+        std::size_t passed = 0;
+        for (std::size_t step = kSealedSaltBits / 2; step > 0; step /= 2) {
+            passed += nonSaltBefore_[passed + step - 1] <= rank ? step : 0;
+        }
+        passed += nonSaltBefore_[passed] <= rank ? 1 : 0;
+        return rank + passed;
+    }
 
   private:
     std::uint64_t samples_;
@@ -56,18 +65,26 @@ class SealedDataPositions {
     FeistelPermutation permutation_;
 };
 
-// The byte of one sample in a picture's rows.
+// Where each sample's byte lies in a picture's rows, with one division a sample.
+class SampleAddress {
+  public:
+    SampleAddress(std::ptrdiff_t stride, int width)
+        : stride_(stride), rowSamples_(3 * static_cast<std::uint64_t>(width)) {}
+    std::ptrdiff_t operator()(std::uint64_t sample) const {
+        return static_cast<std::ptrdiff_t>(sample / rowSamples_) * stride_ +
+               static_cast<std::ptrdiff_t>(sample % rowSamples_);
+    }
+
+  private:
+    std::ptrdiff_t stride_;
+    std::uint64_t rowSamples_;
+};
+
 inline std::uint8_t* SampleByte(PixelRows rows, std::uint64_t sample) {
-    const std::uint64_t pixel = sample / 3;
-    const auto width = static_cast<std::uint64_t>(rows.Width);
-    return rows.Data + static_cast<std::ptrdiff_t>(pixel / width) * rows.Stride +
-           static_cast<std::ptrdiff_t>(3 * (pixel % width) + sample % 3);
+    return rows.Data + SampleAddress(rows.Stride, rows.Width)(sample);
 }
 inline std::uint8_t SampleValue(ConstPixelRows rows, std::uint64_t sample) {
-    const std::uint64_t pixel = sample / 3;
-    const auto width = static_cast<std::uint64_t>(rows.Width);
-    return rows.Data[static_cast<std::ptrdiff_t>(pixel / width) * rows.Stride +
-                     static_cast<std::ptrdiff_t>(3 * (pixel % width) + sample % 3)];
+    return rows.Data[SampleAddress(rows.Stride, rows.Width)(sample)];
 }
 
 }  // namespace lumvault
