@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/password.h"
 #include "crypto/byte_stream.h"
 #include "crypto/cipher_registry.h"
@@ -20,9 +21,10 @@ struct CryptOptions {
     std::optional<std::string> Mode;
     std::optional<std::string> Key;
     std::optional<std::string> Iv;
-    std::optional<std::string> PasswordFile;
+    PasswordOptions Password;
     std::optional<std::string> In;
     std::optional<std::string> Out;
+    bool Force = false;
     ProtectionAction Action = ProtectionAction::ActEncode;
 };
 
@@ -31,15 +33,15 @@ void AddCryptOptions(OptionTable& table, CryptOptions& o) {
     table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cts)");
     table.Optional(o.Key, "key", "HEX", "a raw key");
     table.Optional(o.Iv, "iv", "HEX", "with --key: the initial vector, exactly one block");
-    table.Optional(o.PasswordFile, "password-file", "FILE",
-                   "the password: the file's bytes less one trailing newline");
+    AddPasswordOption(table, o.Password);
     table.Optional(o.In, "in", "FILE", "the input (default standard input)");
     table.Optional(o.Out, "out", "FILE", "the output (default standard output)");
+    AddForceOption(table, o.Force);
 }
 
 constexpr const char* kCryptUsage =
-    "[--cipher NAME] [--mode MODE] (--key HEX [--iv HEX] | --password-file FILE)\n"
-    "         [--in FILE] [--out FILE]";
+    "[--cipher NAME] [--mode MODE] [--key HEX [--iv HEX] | --password-file FILE]\n"
+    "         [--in FILE] [--out FILE] [--force]";
 
 OptionTable SetupEncrypt(CryptOptions& o) {
     OptionTable table(
@@ -87,28 +89,43 @@ void WriteOutput(const std::optional<std::string>& path, const std::vector<std::
 int RunCrypt(CryptOptions& o) {
     const CipherClass& cls = ParseCipher(o.Cipher.value_or("Gost"));
     const TCipherMode mode = ParseMode(o.Mode.value_or("cts"));
-    if (o.Key.has_value() == o.PasswordFile.has_value()) {
+    if (o.Key.has_value() && o.Password.File.has_value()) {
         throw UsageError("give exactly one of --key HEX and --password-file FILE");
     }
     if (o.Iv && !o.Key) throw UsageError("--iv goes with --key");
-
-    auto cipher = cls.Create();
-    cipher->ChainMode = mode;
+    if (PasswordFromStandardInput(o.Password) && !o.In) {
+        throw UsageError(
+            "standard input cannot carry both the password and the data: give --in FILE");
+    }
+    std::vector<std::uint8_t> key;
+    std::vector<std::uint8_t> iv;
     if (const auto& keyHex = o.Key) {
-        auto key = ParseHex(*keyHex, "--key");
-        std::vector<std::uint8_t> iv;
+        key = ParseHex(*keyHex, "--key");
         if (const auto& ivHex = o.Iv) {
             iv = ParseHex(*ivHex, "--iv");
             if (iv.size() != static_cast<std::size_t>(cls.Sizes.BlockBytes)) {
+                SecureZero(key.data(), key.size());
                 throw UsageError("--iv must be exactly " + std::to_string(cls.Sizes.BlockBytes) +
                                  " bytes for " + cls.ClassName);
             }
         }
+    }
+    struct WipeKey {
+        std::vector<std::uint8_t>& bytes;
+        ~WipeKey() { SecureZero(bytes.data(), bytes.size()); }
+    } wipeKey{key};
+    // Checked before a password is asked or any work is done.
+    if (o.Out) RefuseToReplace(*o.Out, o.Force);
+
+    auto cipher = cls.Create();
+    cipher->ChainMode = mode;
+    if (o.Key) {
         cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()),
                         iv.empty() ? nullptr : iv.data());
-        SecureZero(key.data(), key.size());
     } else {
-        std::string password = ReadPassword(o.PasswordFile);
+        std::string password = ReadPassword(o.Password, o.Action == ProtectionAction::ActEncode
+                                                  ? PasswordUse::New
+                                                  : PasswordUse::Existing);
         cipher->KeyFromPassword(password);
         SecureZero(password.data(), password.size());
     }

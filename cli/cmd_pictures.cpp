@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/arguments.h"
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "container/hidden_file.h"
@@ -68,9 +70,11 @@ struct HideOptions {
     std::string Cover;
     std::string File;
     std::string Out;
-    std::optional<std::string> PasswordFile;
+    PasswordOptions Password;
     ChoiceOptions Choices;
     std::optional<std::string> Compression;
+    bool Force = false;
+    bool Quiet = false;
 };
 
 OptionTable SetupHide(HideOptions& o) {
@@ -82,11 +86,12 @@ OptionTable SetupHide(HideOptions& o) {
     table.Required(o.Cover, "cover", "IMG", "the cover picture");
     table.Required(o.File, "file", "FILE", "the file to hide");
     table.Required(o.Out, "out", "OUT", "the picture to save");
-    table.Optional(o.PasswordFile, "password-file", "FILE",
-                   "the password (else asked on the terminal without echo)");
+    AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
                    "TIFF compression");
+    AddForceOption(table, o.Force);
+    AddQuietOption(table, o.Quiet);
     return table;
 }
 
@@ -103,8 +108,9 @@ int RunHide(HideOptions& o) {
         compression = *parsed;
     }
 
+    RefuseToReplace(out, o.Force);
     const std::string& cover = o.Cover;
-    std::string password = ReadPassword(o.PasswordFile);
+    std::string password = ReadPassword(o.Password, PasswordUse::New);
     struct WipePassword {
         std::string& text;
         ~WipePassword() { SecureZero(text.data(), text.size()); }
@@ -127,23 +133,28 @@ int RunHide(HideOptions& o) {
             return length <= capacity;
         });
     if (!prepared) {
-        std::cerr << "There is not enough space in image data to write such file\nFile is " << length
-                  << ", but i can write " << capacity << "\n";
-        return 2;
+        throw std::runtime_error(
+            "There is not enough space in image data to write such file\nFile is " +
+            std::to_string(length) + ", but i can write " + std::to_string(capacity));
     }
     const std::int64_t written = EmbedContainer(RowsOf(image), prepared->Bytes.data(),
                                                 prepared->Bytes.size(), choices.Container.Seed);
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     SavePictureByExtension(image, QString::fromStdString(out), compression);
-    std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written << "\n";
+    if (!o.Quiet) {
+        std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written
+                  << "\nSaved to " << out << "\n";
+    }
     return 0;
 }
 
 struct RevealOptions {
     std::string Image;
     std::string Out;
-    std::optional<std::string> PasswordFile;
+    PasswordOptions Password;
     ChoiceOptions Choices;
+    bool Force = false;
+    bool Quiet = false;
 };
 
 OptionTable SetupReveal(RevealOptions& o) {
@@ -153,36 +164,39 @@ OptionTable SetupReveal(RevealOptions& o) {
                       "reported and\nnothing is written.\n");
     table.Required(o.Image, "image", "IMG", "the picture holding the file");
     table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
-    table.Optional(o.PasswordFile, "password-file", "FILE",
-                   "the password (else asked on the terminal without echo)");
+    AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
+    AddForceOption(table, o.Force);
+    AddQuietOption(table, o.Quiet);
     return table;
 }
 
 int RunReveal(RevealOptions& o) {
     std::string out = o.Out;
     const HideRevealChoices choices = ResolveChoices(o.Choices);
+    RequirePasswordSource(o.Password);
     const QImage image = LoadPicture(o.Image);
     auto found = FindContainer(RowsOf(image), choices.Container);
-    if (!found) {
-        std::cerr << "No hidden data found!\n";
-        return 2;
-    }
+    if (!found) throw std::runtime_error("No hidden data found!");
     if (std::filesystem::is_directory(out)) {
         out = (std::filesystem::path(out) / SafeStoredName(found->Header.ShortName)).string();
     }
-    std::string password = ReadPassword(o.PasswordFile);
+    RefuseToReplace(out, o.Force);
+    std::string password = ReadPassword(o.Password, PasswordUse::Existing);
     TCipherManager manager;
     DecodedFile decoded = DecodeContainer(std::move(*found), password, choices.Container, manager);
     SecureZero(password.data(), password.size());
     if (decoded.Check == CheckResult::Mismatch) {
-        std::cerr << "The password, cipher or mode is wrong: the decrypted file does not match its "
-                     "check. Nothing was written.\n";
-        return 2;
+        throw std::runtime_error(
+            "The password, cipher or mode is wrong: the decrypted file does not match its check. "
+            "Nothing was written.");
     }
     WriteFileReplacing(out, decoded.Plain);
-    std::cout << (decoded.Check == CheckResult::Verified ? "Decoded and verified: " : "Maybe decoded: ")
-              << out << "\n";
+    if (!o.Quiet) {
+        std::cout << (decoded.Check == CheckResult::Verified ? "Decoded and verified: "
+                                                             : "Maybe decoded: ")
+                  << out << "\n";
+    }
     return 0;
 }
 

@@ -22,6 +22,17 @@ void PrintOverview(std::ostream& out) {
            "for the version.\n";
 }
 
+// Every line of an error carries the program's name, so it reads apart from other programs'
+// output in a script's log.
+void PrintError(const std::string& message) {
+    std::size_t start = 0;
+    do {
+        const std::size_t end = message.find('\n', start);
+        std::cerr << "lumvault-cli: " << message.substr(start, end - start) << "\n";
+        start = end == std::string::npos ? end : end + 1;
+    } while (start != std::string::npos && start < message.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,10 +63,10 @@ int main(int argc, char** argv) {
         try {
             return command.Run(rest);
         } catch (const lumvault::cli::UsageError& e) {
-            std::cerr << "lumvault-cli " << command.Name << ": " << e.what() << "\n";
+            PrintError(e.what());
             return 1;
         } catch (const std::exception& e) {
-            std::cerr << "lumvault-cli " << command.Name << ": " << e.what() << "\n";
+            PrintError(e.what());
             return 2;
         }
     }

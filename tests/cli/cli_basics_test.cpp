@@ -111,8 +111,11 @@ struct ErrorCase {
 const ErrorCase kErrors[] = {
     {{"ciphers", "extra"}, 1, "unexpected argument 'extra'"},
     {{"selftest", "--fast"}, 1, "unknown option '--fast'"},
-    {{"encrypt"}, 1, "give exactly one of --key HEX and --password-file FILE"},
-    {{"encrypt", "--mode", "cbc"}, 1, "give exactly one of --key HEX and --password-file FILE"},
+    {{"encrypt"}, 1, "no password: give --password-file FILE (- for standard input)"},
+    {{"decrypt", "--mode", "cbc"}, 1, "no password: give --password-file FILE"},
+    {{"encrypt", "--password-file", "-"},
+     1,
+     "standard input cannot carry both the password and the data: give --in FILE"},
     {{"encrypt", "--key", "00", "--password-file", "/nonexistent/pw"}, 1, "exactly one of"},
     {{"encrypt", "--key", "0g"}, 1, "--key is not hexadecimal (character 2)"},
     {{"encrypt", "--key", "zz00"}, 1, "--key is not hexadecimal (character 1)"},
@@ -147,11 +150,10 @@ const ErrorCase kErrors[] = {
 TEST(CliBasics, ErrorsAreOneLineWithTheirExitStatus) {
     for (const auto& c : kErrors) {
         const auto r = RunCli(c.Args);
-        const std::string command = c.Args.front();
         EXPECT_EQ(r.Signal, 0) << Describe(c.Args, r);
         EXPECT_EQ(r.ExitCode, c.Exit) << Describe(c.Args, r);
         EXPECT_EQ(r.Out, "") << Describe(c.Args, r);
-        EXPECT_TRUE(StartsWith(r.Err, "lumvault-cli " + command + ": ")) << Describe(c.Args, r);
+        EXPECT_TRUE(StartsWith(r.Err, "lumvault-cli: ")) << Describe(c.Args, r);
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << Describe(c.Args, r);
         EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << Describe(c.Args, r);
         EXPECT_EQ(r.Err.back(), '\n') << Describe(c.Args, r);
@@ -164,7 +166,7 @@ TEST(CliBasics, UnknownCipherListsEveryValidName) {
     EXPECT_EQ(r.ExitCode, 1);
     std::string names;
     for (const auto& e : CipherEntries()) names += (names.empty() ? "" : ", ") + e.Name;
-    EXPECT_EQ(r.Err, "lumvault-cli encrypt: unknown cipher 'Nope'; valid names: " + names + "\n");
+    EXPECT_EQ(r.Err, "lumvault-cli: unknown cipher 'Nope'; valid names: " + names + "\n");
 }
 
 }  // namespace

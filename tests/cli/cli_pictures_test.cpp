@@ -51,14 +51,16 @@ class CliPictures : public ::testing::Test {
                                          "--out",
                                          out,
                                          "--password-file",
-                                         password_};
+                                         password_,
+                                         "--force"};  // the cases reuse their output names
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCli(args);
     }
 
     test::CliResult Reveal(const std::string& image, const std::string& out,
                            std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"reveal", "--image", image, "--out", out};
+        // The cases reuse their output names.
+        std::vector<std::string> args = {"reveal", "--image", image, "--out", out, "--force"};
         if (std::find(extra.begin(), extra.end(), "--password-file") == extra.end()) {
             args.insert(args.end(), {"--password-file", password_});
         }
@@ -86,7 +88,7 @@ TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
         SCOPED_TRACE(out);
         const auto hidden = Hide(file, Path(out));
         ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
-        EXPECT_EQ(hidden.Out, "Flashing notes.txt\nWrote: 1024\n");
+        EXPECT_EQ(hidden.Out, "Flashing notes.txt\nWrote: 1024\nSaved to " + Path(out) + "\n");
         EXPECT_EQ(hidden.Err, "");
         const std::string restored = Path("restored.txt");
         fs::remove(restored);
@@ -96,7 +98,7 @@ TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
         EXPECT_EQ(test::ReadFileBytes(restored), plain);
     }
     // The cover itself is never changed.
-    EXPECT_EQ(Reveal(cover_, Path("none")).Err, "No hidden data found!\n");
+    EXPECT_EQ(Reveal(cover_, Path("none")).Err, "lumvault-cli: No hidden data found!\n");
 }
 
 TEST_F(CliPictures, EveryTiffCompressionKeepsTheHiddenBits) {
@@ -154,7 +156,8 @@ TEST_F(CliPictures, EveryModeAndAnEmptyFile) {
                                  {"--mode", mode, "--cipher", "Blowfish"}, bigCover);
         ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
         const std::size_t carried = std::string(mode) == "ecb" ? (size + 4095) / 4096 * 4096 : size;
-        EXPECT_EQ(hidden.Out, "Flashing f.bin\nWrote: " + std::to_string(24 + carried) + "\n");
+        EXPECT_EQ(hidden.Out, "Flashing f.bin\nWrote: " + std::to_string(24 + carried) +
+                                  "\nSaved to " + Path("m.png") + "\n");
         const auto revealed =
             Reveal(Path("m.png"), Path("f.out"), {"--mode", mode, "--cipher", "Blowfish"});
         ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
@@ -178,12 +181,11 @@ TEST_F(CliPictures, ALossyOutputIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(CliPictures, APictureWithoutAContainer) {
-    // No password is asked for (standard input is no terminal and no password file is given).
+    // On a terminal, no password is asked for a picture that holds nothing.
     const std::vector<std::string> args = {"reveal", "--image", cover_, "--out", Path("out.bin")};
-    const auto r = RunCli(args);
-    EXPECT_EQ(r.ExitCode, 2) << Describe(args, r);
-    EXPECT_EQ(r.Err, "No hidden data found!\n");
-    EXPECT_EQ(r.Out, "");
+    const auto r = test::RunCliOnTerminal(args, {});
+    EXPECT_EQ(r.ExitCode, 2) << r.Out;
+    EXPECT_EQ(r.Out, "lumvault-cli: No hidden data found!\r\n");
     EXPECT_FALSE(fs::exists(Path("out.bin")));
 }
 
@@ -225,7 +227,8 @@ TEST_F(CliPictures, AFolderAsOutputTakesTheStoredShortName) {
         const auto plain = SeededBytes(100, 7);
         const auto hidden = Hide(MakeFile(c.Name, plain), Path("n.bmp"));
         ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
-        EXPECT_EQ(hidden.Out, std::string("Flashing ") + c.Stored + "\nWrote: 124\n");
+        EXPECT_EQ(hidden.Out, std::string("Flashing ") + c.Stored + "\nWrote: 124\nSaved to " +
+                                  Path("n.bmp") + "\n");
         const auto revealed = Reveal(Path("n.bmp"), Path("into"));
         ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
         const fs::path restored = dir_ / "into" / c.Stored;
@@ -258,7 +261,7 @@ TEST_F(CliPictures, AStoredNameNeverLeavesTheFolder) {
 TEST_F(CliPictures, AFileTooBigIsRefusedWithBothNumbers) {
     const auto fits = Hide(MakeFile("largest.bin", SeededBytes(3024, 9)), Path("fits.bmp"));
     EXPECT_EQ(fits.ExitCode, 0) << fits.Err;
-    EXPECT_EQ(fits.Out, "Flashing largest.bin\nWrote: 3048\n");
+    EXPECT_EQ(fits.Out, "Flashing largest.bin\nWrote: 3048\nSaved to " + Path("fits.bmp") + "\n");
     const auto back = Reveal(Path("fits.bmp"), Path("largest.out"));
     EXPECT_EQ(back.ExitCode, 0) << back.Err;
     EXPECT_EQ(test::ReadFileBytes(Path("largest.out")), SeededBytes(3024, 9));
@@ -266,8 +269,8 @@ TEST_F(CliPictures, AFileTooBigIsRefusedWithBothNumbers) {
     const auto big = Hide(MakeFile("big.bin", SeededBytes(3025, 9)), Path("big.bmp"));
     EXPECT_EQ(big.ExitCode, 2);
     EXPECT_EQ(big.Err,
-              "There is not enough space in image data to write such file\n"
-              "File is 3049, but i can write 3048\n");
+              "lumvault-cli: There is not enough space in image data to write such file\n"
+              "lumvault-cli: File is 3049, but i can write 3048\n");
     EXPECT_EQ(big.Out, "");
     EXPECT_FALSE(fs::exists(Path("big.bmp")));
 
@@ -305,13 +308,13 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
     EXPECT_NE(wrongCipher.Err.find("wrong"), std::string::npos);
 
     const auto defaults = Reveal(Path("s.bmp"), Path("d.out"));
-    EXPECT_EQ(defaults.Err, "No hidden data found!\n");
+    EXPECT_EQ(defaults.Err, "lumvault-cli: No hidden data found!\n");
     const auto otherSeed =
         Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7"});
-    EXPECT_EQ(otherSeed.Err, "No hidden data found!\n");
+    EXPECT_EQ(otherSeed.Err, "lumvault-cli: No hidden data found!\n");
     const auto otherMagic =
         Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78"});
-    EXPECT_EQ(otherMagic.Err, "No hidden data found!\n");
+    EXPECT_EQ(otherMagic.Err, "lumvault-cli: No hidden data found!\n");
     EXPECT_FALSE(fs::exists(Path("d.out")));
 
     const auto missing = Reveal(Path("s.bmp"), Path("e.out"), {"--settings", Path("absent.seed")});

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,57 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
             }
         }
     }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.ExitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.Signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+CliResult RunCliOnTerminal(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& answers) {
+    std::vector<std::string> words = {LUMVAULT_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    Check(pid >= 0, "forkpty");
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    CliResult result;
+    std::size_t answered = 0;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, 30000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);  // a prompt that never came
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;  // EIO once the child has gone
+        result.Out.append(buffer, static_cast<std::size_t>(got));
+        std::size_t prompts = 0;
+        for (std::size_t at = 0; (at = result.Out.find("Password", at)) != std::string::npos;
+             ++at) {
+            ++prompts;
+        }
+        while (answered < prompts && answered < answers.size()) {
+            const std::string line = answers[answered++] + "\n";
+            Check(::write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size()),
+                  "write");
+        }
+    }
+    ::close(master);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -16,6 +16,12 @@ struct CliResult {
 // Standard input is a pipe holding `input` (never a terminal); the working folder is inherited.
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input = {});
 
+// Runs with a pseudo-terminal as standard input, output and error; each time the terminal shows
+// one more "Password" prompt, the next answer is typed with a newline. Out holds everything the
+// terminal showed.
+CliResult RunCliOnTerminal(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& answers);
+
 // For failure messages: the command line and what came back.
 std::string Describe(const std::vector<std::string>& arguments, const CliResult& result);
 

@@ -48,12 +48,13 @@ class CliFaults : public ::testing::Test {
         return RunProgram(LUMVAULT_CLI_PATH, arguments, options);
     }
     std::vector<std::string> Hide(const std::string& out, const std::string& passwordFile) const {
-        return {"hide",  "--cover", Path("cover.bmp"), "--file",    Path("notes.txt"),
-                "--out", out,       "--password-file", passwordFile};
+        // --force: the faults are about replacing an older output.
+        return {"hide",  "--cover", Path("cover.bmp"), "--file",          Path("notes.txt"),
+                "--out", out,       "--password-file", passwordFile, "--force"};
     }
     std::vector<std::string> Reveal(const std::string& out, const std::string& passwordFile) const {
         return {"reveal", "--image",         Path("hidden.bmp"), "--out",
-                out,      "--password-file", passwordFile};
+                out,      "--password-file", passwordFile, "--force"};
     }
     void HideForReveal() {
         const ProgramRun run = Cli(Hide(Path("hidden.bmp"), Path("pw.txt")));
@@ -72,7 +73,7 @@ class CliFaults : public ::testing::Test {
         std::string last = run.Errors;
         if (!last.empty() && last.back() == '\n') last.pop_back();
         last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
-        EXPECT_EQ(last.rfind("lumvault-cli ", 0), 0u) << run.Errors;
+        EXPECT_EQ(last.rfind("lumvault-cli: ", 0), 0u) << run.Errors;
         EXPECT_NE(last.find(what), std::string::npos) << run.Errors;
         EXPECT_NE(last.find(path), std::string::npos) << run.Errors;
     }
