@@ -10,6 +10,7 @@
 #include "cli/common_options.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
+#include "cli/progress_line.h"
 #include "container/hidden_file.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
@@ -103,8 +104,9 @@ int RunHide(HideOptions& o) {
     auto compression = static_cast<TiffCompression>(choices.TiffCompressionIndex);
     if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
-        if (!parsed) throw UsageError("unknown compression '" + *name +
-                                      "' (use lzw, deflate, adobe-deflate or pixarlog)");
+        if (!parsed)
+            throw UsageError("unknown compression '" + *name +
+                             "' (use lzw, deflate, adobe-deflate or pixarlog)");
         compression = *parsed;
     }
 
@@ -121,7 +123,12 @@ int RunHide(HideOptions& o) {
     QImage image;
     std::int64_t length = 0;
     std::int64_t capacity = 0;
+    ProgressLine progress(o.Quiet);
     TCipherManager manager;
+    manager.OnProgress = [&](TProtection*, std::int64_t done, std::int64_t total) {
+        progress.Step("encrypting", done, total);
+    };
+    progress.Phase("loading");
     std::optional<PreparedContainer> prepared = PrepareContainerBeside(
         file, password, choices.Container, manager, [&] { image = LoadPicture(cover); },
         [&] {
@@ -137,13 +144,16 @@ int RunHide(HideOptions& o) {
             "There is not enough space in image data to write such file\nFile is " +
             std::to_string(length) + ", but i can write " + std::to_string(capacity));
     }
-    const std::int64_t written = EmbedContainer(RowsOf(image), prepared->Bytes.data(),
-                                                prepared->Bytes.size(), choices.Container.Seed);
+    const std::int64_t written = EmbedContainer(
+        RowsOf(image), prepared->Bytes.data(), prepared->Bytes.size(), choices.Container.Seed,
+        [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
+    progress.Phase("saving");
     SavePictureByExtension(image, QString::fromStdString(out), compression);
+    progress.Finish();
     if (!o.Quiet) {
-        std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written
-                  << "\nSaved to " << out << "\n";
+        std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written << "\nSaved to "
+                  << out << "\n";
     }
     return 0;
 }
@@ -175,15 +185,24 @@ int RunReveal(RevealOptions& o) {
     std::string out = o.Out;
     const HideRevealChoices choices = ResolveChoices(o.Choices);
     RequirePasswordSource(o.Password);
+    ProgressLine progress(o.Quiet);
+    progress.Phase("loading");
     const QImage image = LoadPicture(o.Image);
-    auto found = FindContainer(RowsOf(image), choices.Container);
+    auto found = FindContainer(RowsOf(image), choices.Container, [&](int rows, int total) {
+        progress.Step("reading pixels", rows, total);
+    });
+    progress.Finish();  // before a password prompt
     if (!found) throw std::runtime_error("No hidden data found!");
     if (std::filesystem::is_directory(out)) {
         out = (std::filesystem::path(out) / SafeStoredName(found->Header.ShortName)).string();
     }
     RefuseToReplace(out, o.Force);
     std::string password = ReadPassword(o.Password, PasswordUse::Existing);
+    ProgressLine decrypting(o.Quiet);
     TCipherManager manager;
+    manager.OnProgress = [&](TProtection*, std::int64_t done, std::int64_t total) {
+        decrypting.Step("decrypting", done, total);
+    };
     DecodedFile decoded = DecodeContainer(std::move(*found), password, choices.Container, manager);
     SecureZero(password.data(), password.size());
     if (decoded.Check == CheckResult::Mismatch) {
@@ -192,6 +211,7 @@ int RunReveal(RevealOptions& o) {
             "Nothing was written.");
     }
     WriteFileReplacing(out, decoded.Plain);
+    decrypting.Finish();
     if (!o.Quiet) {
         std::cout << (decoded.Check == CheckResult::Verified ? "Decoded and verified: "
                                                              : "Maybe decoded: ")
