@@ -1,0 +1,30 @@
+# Writes lumvault-cli(1) from the program's own help texts, so the page lists exactly the
+# options the parser takes. Run as: cmake -DCLI=path -DHEAD=page-head -DOUT=page -P this-file
+execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE overview RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${CLI} --help failed")
+endif()
+file(READ ${HEAD} page)
+
+# Roff: a backslash and a leading dot or quote are escaped; every line is kept as written.
+function(roff_block text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} ".nf\n${text}.fi\n" PARENT_SCOPE)
+endfunction()
+
+string(APPEND page ".SH COMMANDS\n")
+string(REGEX MATCHALL "\n  [a-z]+ " names "${overview}")
+foreach(name IN LISTS names)
+  string(STRIP "${name}" name)
+  execute_process(COMMAND ${CLI} ${name} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CLI} ${name} --help failed")
+  endif()
+  roff_block("${help}" block)
+  string(APPEND page ".SS ${name}\n${block}")
+endforeach()
+file(READ ${TAIL} tail)
+string(APPEND page "${tail}")
+file(WRITE ${OUT} "${page}")
