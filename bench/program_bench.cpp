@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_flags.h"
+#include "bench/cover_picture.h"
 #include "bench/peak_memory.h"
 #include "bench/result_collector.h"
 #include "container/hidden_file.h"
@@ -44,22 +45,6 @@ const char* const kPassword = "correct horse battery staple";
 struct Files {
     std::filesystem::path Dir, Cover, Payload, Hidden, Restored;
 };
-
-// A cover JPEG finds about as hard as a photograph: smooth light and colour with fine grain.
-QImage MakeCover() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB888);
-    std::minstd_rand grain(2718);
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* p = image.scanLine(y);
-        for (int x = 0; x < kWidth; ++x, p += 3) {
-            const int noise = static_cast<int>(grain() % 17) - 8;
-            p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp(((x ^ y) >> 4 & 0xFF) + noise, 0, 255));
-        }
-    }
-    return image;
-}
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -180,7 +165,7 @@ const Files& TestFiles() {
         f.Payload = f.Dir / "payload.bin";
         f.Hidden = f.Dir / "hidden.tif";
         f.Restored = f.Dir / "restored.bin";
-        if (!MakeCover().save(Q(f.Cover), "JPG", 90)) {
+        if (!MakeCover(kWidth, kHeight).save(Q(f.Cover), "JPG", 90)) {
             std::fprintf(stderr, "cannot write %s\n", f.Cover.c_str());
             std::exit(1);
         }

@@ -1,0 +1,26 @@
+#pragma once
+// Another program run as a process and timed from outside: wall time, processor time and the
+// peak resident memory the kernel reports for it, so the codec tools and lumvault-cli are
+// measured alike, start-up included.
+#include <string>
+#include <vector>
+
+namespace lumvault::bench {
+
+struct ProcessTimes {
+    double Seconds = 0;     // wall clock
+    double CpuSeconds = 0;  // user + system
+    double PeakMiB = 0;     // the child's maximum resident set
+};
+
+// Runs argv (looked up in PATH) with environment additions ("NAME=value") and standard output
+// and error sent to /dev/null. Exits the benchmark with a message when the program cannot be
+// started or does not succeed, since its figures would mean nothing.
+ProcessTimes RunProcess(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment = {});
+
+// Folds another run into the best so far: the shortest wall and processor times, and the largest
+// peak memory, so a run that happened to be small cannot hide the others.
+void KeepBest(ProcessTimes& best, const ProcessTimes& next);
+
+}  // namespace lumvault::bench
