@@ -14,7 +14,9 @@ bool IsShortNameChar(unsigned char c) {
 // Characters that are dropped from an alias rather than replaced.
 bool IsDropped(unsigned char c) { return c == ' ' || c == '.'; }
 
-bool IsValidShortName(std::string_view name) {
+}  // namespace
+
+bool IsPlainShortName(std::string_view name) {
     const auto dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
@@ -29,6 +31,8 @@ bool IsValidShortName(std::string_view name) {
     return true;
 }
 
+namespace {
+
 std::string AliasPart(std::string_view part, std::size_t limit) {
     std::string out;
     for (unsigned char c : part) {
@@ -42,7 +46,7 @@ std::string AliasPart(std::string_view part, std::size_t limit) {
 }  // namespace
 
 std::string ShortName83(std::string_view bareName) {
-    if (IsValidShortName(bareName)) return std::string(bareName);
+    if (IsPlainShortName(bareName)) return std::string(bareName);
     std::string_view name = bareName;
     while (!name.empty() && name.front() == '.') name.remove_prefix(1);
     const auto dot = name.rfind('.');

@@ -11,4 +11,8 @@ namespace lumvault {
 // ("REPORT~1.DOC" for report.docx). Never longer than 12 characters.
 std::string ShortName83(std::string_view bareName);
 
+// A valid 8.3 name as it stands: one to eight name characters, then optionally "." and one to
+// three more; letters, digits and !#$%&'()-@^_`{}~ only.
+bool IsPlainShortName(std::string_view name);
+
 }  // namespace lumvault

@@ -16,4 +16,22 @@ enum class TCipherMode : std::uint8_t {
     cmCFBMAC = 7,
 };
 
+// The five modes a file is hidden in, in the order of their settings index.
+inline constexpr TCipherMode kFileModes[] = {TCipherMode::cmCTS, TCipherMode::cmCBC,
+                                             TCipherMode::cmCFB, TCipherMode::cmOFB,
+                                             TCipherMode::cmECB};
+
+// The lower-case word of a file mode ("cts" .. "ecb"), as the command line takes it; "?" for
+// any other value.
+constexpr const char* FileModeWord(TCipherMode mode) {
+    switch (mode) {
+        case TCipherMode::cmCTS: return "cts";
+        case TCipherMode::cmCBC: return "cbc";
+        case TCipherMode::cmCFB: return "cfb";
+        case TCipherMode::cmOFB: return "ofb";
+        case TCipherMode::cmECB: return "ecb";
+        default: return "?";
+    }
+}
+
 }  // namespace lumvault
