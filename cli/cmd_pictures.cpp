@@ -10,6 +10,7 @@
 #include "cli/common_options.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
+#include "cli/reveal_search.h"
 #include "cli/progress_line.h"
 #include "container/hidden_file.h"
 #include "crypto/safe_file.h"
@@ -165,56 +166,68 @@ struct RevealOptions {
     ChoiceOptions Choices;
     bool Force = false;
     bool Quiet = false;
+    bool Search = false;
+    bool NoSearch = false;
 };
 
 OptionTable SetupReveal(RevealOptions& o) {
-    OptionTable table("reveal", "get a hidden file back from a picture",
-                      "Reads the hidden file from IMG, decrypts it and writes it to FILE, or into "
-                      "FOLDER\nunder its stored short name. A wrong password, cipher or mode is "
-                      "reported and\nnothing is written.\n");
+    OptionTable table(
+        "reveal", "get a hidden file back from a picture",
+        "Reads the hidden file from IMG, decrypts it and writes it to FILE, or into FOLDER\n"
+        "under its stored short name. When these settings find no hidden file, or its\n"
+        "check does not match, the seed, cipher and mode it was hidden with are searched\n"
+        "(with the same magic) and what was found is printed on standard error:\n"
+        "'found: seed ...  magic ...  cipher ...  mode ...'. A password that no setting\n"
+        "matches is reported and nothing is written. Containers without a stored check\n"
+        "cannot be searched for cipher and mode.\n");
     table.Required(o.Image, "image", "IMG", "the picture holding the file");
     table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     AddForceOption(table, o.Force);
     AddQuietOption(table, o.Quiet);
+    table.Switch(o.Search, "search", "search straight away and say what was found");
+    table.Switch(o.NoSearch, "no-search", "use the given settings only");
     return table;
 }
 
 int RunReveal(RevealOptions& o) {
+    if (o.Search && o.NoSearch) throw UsageError("--search and --no-search exclude each other");
+    const SearchUse use = o.Search     ? SearchUse::Always
+                          : o.NoSearch ? SearchUse::Never
+                                       : SearchUse::WhenNeeded;
     std::string out = o.Out;
     const HideRevealChoices choices = ResolveChoices(o.Choices);
     RequirePasswordSource(o.Password);
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
     const QImage image = LoadPicture(o.Image);
-    auto found = FindContainer(RowsOf(image), choices.Container, [&](int rows, int total) {
-        progress.Step("reading pixels", rows, total);
+    RevealOutcome revealed = RevealWithSearch(RowsOf(image), choices.Container, use, [&] {
+        progress.Finish();  // before a password prompt
+        return ReadPassword(o.Password, PasswordUse::Existing);
     });
-    progress.Finish();  // before a password prompt
-    if (!found) throw std::runtime_error("No hidden data found!");
-    if (std::filesystem::is_directory(out)) {
-        out = (std::filesystem::path(out) / SafeStoredName(found->Header.ShortName)).string();
+    progress.Finish();
+    struct WipePlain {
+        std::vector<std::uint8_t>& bytes;
+        ~WipePlain() { SecureZero(bytes.data(), bytes.size()); }
+    } wipePlain{revealed.Decoded.Plain};
+    std::cerr << revealed.Notes;
+    if (revealed.Result == RevealOutcome::Kind::NoContainer) {
+        throw std::runtime_error("No hidden data found!");
     }
-    RefuseToReplace(out, o.Force);
-    std::string password = ReadPassword(o.Password, PasswordUse::Existing);
-    ProgressLine decrypting(o.Quiet);
-    TCipherManager manager;
-    manager.OnProgress = [&](TProtection*, std::int64_t done, std::int64_t total) {
-        decrypting.Step("decrypting", done, total);
-    };
-    DecodedFile decoded = DecodeContainer(std::move(*found), password, choices.Container, manager);
-    SecureZero(password.data(), password.size());
-    if (decoded.Check == CheckResult::Mismatch) {
+    if (revealed.Result == RevealOutcome::Kind::WrongPassword) {
         throw std::runtime_error(
             "The password, cipher or mode is wrong: the decrypted file does not match its check. "
             "Nothing was written.");
     }
-    WriteFileReplacing(out, decoded.Plain);
-    decrypting.Finish();
+    if (std::filesystem::is_directory(out)) {
+        out = (std::filesystem::path(out) / SafeStoredName(revealed.Header.ShortName)).string();
+    }
+    RefuseToReplace(out, o.Force);
+    WriteFileReplacing(out, revealed.Decoded.Plain);
     if (!o.Quiet) {
-        std::cout << (decoded.Check == CheckResult::Verified ? "Decoded and verified: "
-                                                             : "Maybe decoded: ")
+        std::cout << (revealed.Decoded.Check == CheckResult::Verified ? "Decoded and verified: "
+                                                                      : "Maybe decoded: ")
                   << out << "\n";
     }
     return 0;

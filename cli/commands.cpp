@@ -13,6 +13,7 @@ const std::vector<Command>& Commands() {
         CapacityCommand(),
         HideCommand(),
         RevealCommand(),
+        InfoCommand(),
         BenchCommand(),
     };
     // clang-format on

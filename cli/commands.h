@@ -44,6 +44,7 @@ Command DecryptCommand();
 Command CapacityCommand();
 Command HideCommand();
 Command RevealCommand();
+Command InfoCommand();
 Command BenchCommand();
 
 }  // namespace lumvault::cli

@@ -201,9 +201,10 @@ TEST_F(CliPictures, AWrongPasswordIsReportedAndWritesNothing) {
     EXPECT_EQ(Reveal(Path("s.bmp"), Path("out.txt"), {"--password-file", wrongPassword_}).ExitCode,
               2);
     EXPECT_EQ(test::ReadFileBytes(Path("out.txt")), AsBytes("keep"));
-    // A wrong cipher or mode is a wrong key as well.
-    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--cipher", "Blowfish"}).ExitCode, 2);
-    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--mode", "cbc"}).ExitCode, 2);
+    // Without the search, a wrong cipher or mode is a wrong key as well.
+    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--cipher", "Blowfish", "--no-search"}).ExitCode,
+              2);
+    EXPECT_EQ(Reveal(Path("s.bmp"), Path("o2"), {"--mode", "cbc", "--no-search"}).ExitCode, 2);
     EXPECT_FALSE(fs::exists(Path("o2")));
 }
 
@@ -301,19 +302,19 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
     EXPECT_EQ(byOptions.ExitCode, 0) << byOptions.Err;
     EXPECT_EQ(test::ReadFileBytes(Path("b.out")), plain);
 
-    // Options win over the file.
-    const auto wrongCipher =
-        Reveal(Path("s.bmp"), Path("c.out"), {"--settings", settings, "--cipher", "Gost"});
+    // Options win over the file (seen without the search, which would find the right ones).
+    const auto wrongCipher = Reveal(Path("s.bmp"), Path("c.out"),
+                                    {"--settings", settings, "--cipher", "Gost", "--no-search"});
     EXPECT_EQ(wrongCipher.ExitCode, 2);
     EXPECT_NE(wrongCipher.Err.find("wrong"), std::string::npos);
 
     const auto defaults = Reveal(Path("s.bmp"), Path("d.out"));
     EXPECT_EQ(defaults.Err, "lumvault-cli: No hidden data found!\n");
-    const auto otherSeed =
-        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7"});
+    const auto otherSeed = Reveal(Path("s.bmp"), Path("d.out"),
+                                  {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7", "--no-search"});
     EXPECT_EQ(otherSeed.Err, "lumvault-cli: No hidden data found!\n");
     const auto otherMagic =
-        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78"});
+        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78", "--no-search"});
     EXPECT_EQ(otherMagic.Err, "lumvault-cli: No hidden data found!\n");
     EXPECT_FALSE(fs::exists(Path("d.out")));
 

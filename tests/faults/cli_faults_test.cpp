@@ -218,7 +218,7 @@ TEST_F(CliFaults, ThePasswordReachesNoOutputAndNoFileName) {
     // The right password under another cipher: refused, and the refusal must not quote it.
     const ProgramRun wrong =
         Cli({"reveal", "--image", Path("hidden.png"), "--out", Path("other.txt"), "--password-file",
-             Path("pw.txt"), "--cipher", "Rijndael"},
+             Path("pw.txt"), "--cipher", "Rijndael", "--no-search"},
             options);
     EXPECT_EQ(wrong.ExitStatus, 2) << wrong.Errors;
 
