@@ -15,6 +15,7 @@ class LabelButton;
 class LogView;
 class PictureView;
 class TCipherManager;
+struct ContainerSettings;
 
 class Tfi final : public QWidget {
     Q_OBJECT
@@ -57,6 +58,8 @@ class Tfi final : public QWidget {
 
     void HideFile();
     void RevealFile();
+    // Writes settings a search found as the current ones.
+    void MakeCurrent(const ContainerSettings& found);
     void LoadPicture();
     void LoadPictureFile(const QString& fileName);
     void SavePicture();

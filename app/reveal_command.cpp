@@ -1,5 +1,6 @@
 // The Catch command: the hidden file back out of the working picture.
 #include <QFile>
+#include <stop_token>
 #include <utility>
 
 #include "app/app_defaults.h"
@@ -7,9 +8,12 @@
 #include "app/main_window.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
+#include "container/settings_search.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/safe_file.h"
+#include "crypto/secure_wipe.h"
 #include "picture/pixel_rows.h"
+#include "settings/cfg.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -21,6 +25,24 @@ QString ExtensionOf(const QString& storedName) {
     return dot < 0 ? QString() : storedName.mid(dot);
 }
 
+bool AskToSearch(Prompter& prompter) {
+    return prompter.YesNo(
+        QString::fromLatin1(kProductName),
+        QStringLiteral("Search the other settings? This can take a while for a large file."));
+}
+
+void ReportWrongPassword(Tfi& window, Prompter& prompter) {
+    window._Log(QStringLiteral("Not decoded: wrong password, cipher or mode"));
+    prompter.Message(MessageKind::Error, QStringLiteral("Wrong password"),
+                     QStringLiteral("The password, the cipher or the cipher mode is wrong.\r\n"
+                                    "The hidden file has not been restored."));
+}
+
+struct WipedPlain {
+    DecodedFile Decoded;
+    ~WipedPlain() { SecureZero(Decoded.Plain.data(), Decoded.Plain.size()); }
+};
+
 }  // namespace
 
 void Tfi::RevealFile() {
@@ -29,20 +51,31 @@ void Tfi::RevealFile() {
     ContainerSettings settings = stored.ToContainer();
     settings.Seed = state_.Seed;
     settings.Magic = state_.MagicId;
+    const ConstPixelRows pixels = RowsOf(std::as_const(state_.WorkBitmap));
 
     std::optional<FoundContainer> found;
     {
         WorkProgress progress(this);
         progress.SetStage(QStringLiteral("Reading pixels..."));
-        found = FindContainer(RowsOf(std::as_const(state_.WorkBitmap)), settings, progress.Rows());
+        found = FindContainer(pixels, settings, progress.Rows());
     }
-    if (!found) {
-        prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
-                          QStringLiteral("No hidden data found!"));
-        return;
+    // Another seed may have written the header: the search finds it by the magic.
+    bool searching = false;
+    HiddenFileHeader header;
+    if (found) {
+        header = found->Header;
+    } else {
+        const auto candidates = FindSeedCandidates(pixels, settings.Seed, settings.Magic);
+        if (candidates.empty() || !AskToSearch(prompter_)) {
+            prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
+                              QStringLiteral("No hidden data found!"));
+            return;
+        }
+        searching = true;
+        header = candidates.front().Header;
     }
 
-    const QString storedName = QString::fromStdString(found->Header.ShortName);
+    const QString storedName = QString::fromStdString(header.ShortName);
     const QString extension = ExtensionOf(storedName);
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for restored file");
@@ -59,19 +92,65 @@ void Tfi::RevealFile() {
     if (!typed) return;
     const SecretText password(std::move(*typed));
 
-    DecodedFile decoded;
-    {
+    WipedPlain revealed;
+    DecodedFile& decoded = revealed.Decoded;
+    SearchControl control;
+    if (found) {
         WorkProgress progress(this);
         progress.SetStage(QStringLiteral("Decrypting..."));
         const ManagerProgress progressTarget(manager_, progress.Bytes());
         decoded = DecodeContainer(std::move(*found), password.Bytes(), settings, manager_);
+        if (decoded.Check == CheckResult::Mismatch) {
+            SecureZero(decoded.Plain.data(), decoded.Plain.size());
+            if (!AskToSearch(prompter_)) {
+                ReportWrongPassword(*this, prompter_);
+                return;
+            }
+            searching = true;
+            control.ConfiguredTried = true;
+        }
     }
-    if (decoded.Check == CheckResult::Mismatch) {
-        _Log(QStringLiteral("Not decoded: wrong password, cipher or mode"));
-        prompter_.Message(MessageKind::Error, QStringLiteral("Wrong password"),
-                          QStringLiteral("The password, the cipher or the cipher mode is wrong.\r\n"
-                                         "The hidden file has not been restored."));
-        return;
+
+    std::optional<ContainerSettings> foundSettings;
+    if (searching) {
+        SettingsSearchResult searched;
+        {
+            WorkProgress progress(this);
+            progress.SetStage(QStringLiteral("Searching the settings..."));
+            progress.AllowCancel();
+            std::stop_source stop;
+            control.Stop = stop.get_token();
+            control.Progress = [&](std::int64_t done, std::int64_t total) {
+                progress.Report(done, total);
+                if (progress.Cancelled()) stop.request_stop();
+            };
+            searched = SearchSettings(pixels, password.Bytes(), settings, control);
+        }
+        switch (searched.Outcome) {
+            case SearchOutcome::Found:
+                decoded.Plain = std::move(searched.Plain);
+                decoded.Check = CheckResult::Verified;
+                foundSettings = searched.Settings;
+                break;
+            case SearchOutcome::NoCheck: {
+                // The magic gives the seed; cipher and mode can only be the configured ones.
+                _Log(QStringLiteral("The hidden file stores no check: its cipher and mode "
+                                    "cannot be searched."));
+                auto container = FindContainer(pixels, searched.Settings);
+                if (!container) return;
+                decoded = DecodeContainer(std::move(*container), password.Bytes(),
+                                          searched.Settings, manager_);
+                foundSettings = searched.Settings;
+                break;
+            }
+            case SearchOutcome::Stopped:
+                _Log(QStringLiteral("Search stopped."));
+                return;
+            case SearchOutcome::NoContainer:
+            case SearchOutcome::NotFound:
+                ReportWrongPassword(*this, prompter_);
+                return;
+        }
     }
 
     // Written whole or not at all: a temporary file in the chosen folder, renamed over the name.
@@ -80,8 +159,31 @@ void Tfi::RevealFile() {
     _Log(QStringLiteral("Need decoding..."));
     _Log(decoded.Check == CheckResult::Verified ? QStringLiteral("Decoded and verified.")
                                                 : QStringLiteral("Maybe decoded..."));
+    if (foundSettings) {
+        _Log(QStringLiteral("Found: ") + QString::fromStdString(DescribeSettings(*foundSettings)));
+    }
     prompter_.Message(MessageKind::Information, QStringLiteral("File was cached"),
                       QStringLiteral("Hidden file has been cached!"));
+    if (foundSettings && prompter_.YesNo(QStringLiteral("Settings found"),
+                                         QStringLiteral("The picture was hidden with other "
+                                                        "settings. Make them the current "
+                                                        "settings?"))) {
+        MakeCurrent(*foundSettings);
+    }
+}
+
+void Tfi::MakeCurrent(const ContainerSettings& found) {
+    TCFG cfg(settingsPath_);
+    StoredSettings stored = StoredSettings::ReadFrom(cfg);
+    stored.Algo = found.CipherName;
+    stored.Mode = static_cast<std::int32_t>(found.Mode);
+    stored.Seed = PackBitSeed(found.Seed);
+    stored.Magic = found.Magic;
+    stored.WriteChoices(cfg);
+    cfg.Commit();
+    state_.Seed = found.Seed;
+    state_.MagicId = found.Magic;
+    _Log(QStringLiteral("Settings made current."));
 }
 
 }  // namespace lumvault

@@ -33,7 +33,10 @@ WorkProgress::WorkProgress(QWidget* owner) : dialog_(new QProgressDialog(owner))
 }
 
 WorkProgress::~WorkProgress() {
-    if (dialog_) dialog_->deleteLater();
+    if (!dialog_) return;
+    // The dialog outlives this object until its deferred deletion; it must not call back.
+    QObject::disconnect(dialog_, nullptr, nullptr, nullptr);
+    dialog_->deleteLater();
 }
 
 void WorkProgress::SetStage(const QString& label) {
@@ -60,6 +63,12 @@ void WorkProgress::Report(std::int64_t current, std::int64_t maximal) {
     // The window stays disabled for commands while this runs (see DeriveEnabling), so the
     // events handled here can repaint and move it but not start another command.
     QCoreApplication::processEvents();
+}
+
+void WorkProgress::AllowCancel() {
+    if (!dialog_) return;
+    dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { cancelled_ = true; });
 }
 
 RowProgress WorkProgress::Rows() {

@@ -28,6 +28,10 @@ class WorkProgress final {
     RowProgress Rows();
     TProgressEvent Bytes();
 
+    // Offers a Cancel button for the work that follows; Cancelled() tells when it was pressed.
+    void AllowCancel();
+    bool Cancelled() const { return cancelled_; }
+
     // The highest fraction reported so far in this stage, in thousandths.
     int Permille() const { return permille_; }
 
@@ -36,6 +40,7 @@ class WorkProgress final {
     QElapsedTimer sincePump_;
     QElapsedTimer sinceStage_;
     int permille_ = 0;
+    bool cancelled_ = false;
 };
 
 // Points the manager's progress reports at a target for as long as it lives.

@@ -309,7 +309,9 @@ TEST_F(HideRevealTest, WrongPasswordIsReportedAndLeavesNoFile) {
     LoadCover(64, 64);
     Hide(WriteFile(QStringLiteral("a.txt"), "secret text"));
     const QString target = PathOf(QStringLiteral("restored.txt"));
+    prompter_.YesNoAnswers.push_back(true);  // search the other settings: none matches either
     Reveal(target, QStringLiteral("not the password"));
+    EXPECT_TRUE(prompter_.Spent());
     EXPECT_FALSE(QFile::exists(target));
     const auto last = Messages().back();
     EXPECT_EQ(last.Message, MessageKind::Error);
@@ -325,14 +327,91 @@ TEST_F(HideRevealTest, WrongCipherOrModeIsReportedToo) {
     CipherNameList names;
     ListCipherNames(names);
     ASSERT_GE(names.size(), 2u);
+    // Declining the search keeps the answer the settings give.
     PutSetting("algo", names[1].first);
+    prompter_.YesNoAnswers.push_back(false);
     Reveal(PathOf(QStringLiteral("r1.txt")));
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("r1.txt"))));
     PutSetting("algo", "Gost");
     PutSetting("mode", "1");
+    prompter_.YesNoAnswers.push_back(false);
     Reveal(PathOf(QStringLiteral("r2.txt")));
+    EXPECT_TRUE(prompter_.Spent());
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("r2.txt"))));
     EXPECT_EQ(Messages().back().Message, MessageKind::Error);
+}
+
+// Hidden with a seed, cipher and mode that are none of the defaults, revealed with the defaults.
+TEST_F(HideRevealTest, TheSearchFindsTheSettingsAPictureWasHiddenWith) {
+    constexpr BitSeed kSeed = {3, 1, 4, 0, 5, 2, 7, 6};
+    PutSetting("seed", std::to_string(PackBitSeed(kSeed)));
+    PutSetting("algo", "Rijndael");
+    PutSetting("mode", "1");
+    window_ = MakeWindow();
+    LoadCover(64, 64);
+    const QByteArray secret = NoiseBytes(900, 6);
+    const QString saved = PathOf(QStringLiteral("other.bmp"));
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("notes.txt"), secret));
+    prompter_.PasswordAnswers.push_back(kPassword);
+    prompter_.YesNoAnswers.push_back(true);
+    prompter_.SaveAnswers.push_back(SaveAnswer{saved, 0});
+    window_->flashbClick();
+    ASSERT_TRUE(window_->close());
+    PutSetting("seed", std::to_string(PackBitSeed(DefaultBitSeed)));
+    PutSetting("algo", "Gost");
+    PutSetting("mode", "0");
+    const QString found =
+        QStringLiteral("Found: seed 3,1,4,0,5,2,7,6  magic 218893578  cipher Rijndael  mode cbc");
+
+    struct Case {
+        const char* Label;
+        bool Search;
+        bool MakeCurrent;
+    } cases[] = {{"declined", false, false}, {"kept once", true, false}, {"made current", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        window_ = MakeWindow();
+        Load(saved);
+        prompter_.Prompts.clear();
+        const QString target = PathOf(QStringLiteral("back.txt"));
+        QFile::remove(target);
+        prompter_.YesNoAnswers.push_back(c.Search);
+        if (c.Search) {
+            prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
+            prompter_.PasswordAnswers.push_back(kPassword);
+            prompter_.YesNoAnswers.push_back(c.MakeCurrent);
+        }
+        window_->catchbClick();
+        EXPECT_TRUE(prompter_.Spent());
+        const auto questions = prompter_.Of(QStringLiteral("yesno"));
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(questions[0].Text, QStringLiteral("Search the other settings? This can take a "
+                                                    "while for a large file."));
+        if (!c.Search) {
+            EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden data found!"));
+            EXPECT_FALSE(QFile::exists(target));
+            continue;
+        }
+        EXPECT_EQ(prompter_.Of(QStringLiteral("save"))[0].Text,
+                  QStringLiteral("restored_notes.txt"));
+        EXPECT_EQ(ReadFile(target), secret);
+        EXPECT_TRUE(LogMessages().contains(QStringLiteral("Decoded and verified.")));
+        EXPECT_TRUE(LogMessages().contains(found)) << LogMessages().join(u'\n').toStdString();
+        EXPECT_EQ(window_->State().Seed == kSeed, c.MakeCurrent);
+        EXPECT_EQ(SettingsLines().contains(QStringLiteral("algo=Rijndael")), c.MakeCurrent);
+    }
+    PutSetting("algo", "Gost");
+    PutSetting("mode", "0");
+    // A wrong password ends as before the search: the error, and no file.
+    window_ = MakeWindow();
+    Load(saved);
+    const QString target = PathOf(QStringLiteral("wrong.txt"));
+    prompter_.YesNoAnswers.push_back(true);
+    Reveal(target, QStringLiteral("not the password"));
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(Messages().back().Message, MessageKind::Error);
+    EXPECT_EQ(Messages().back().Caption, QStringLiteral("Wrong password"));
 }
 
 TEST_F(HideRevealTest, ContainerWithoutCheckMaybeDecodes) {
