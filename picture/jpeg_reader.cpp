@@ -15,9 +15,13 @@
 namespace lumvault {
 namespace {
 
-// A file with this many scans is hostile: each scan of a progressive file passes over the whole
-// coefficient buffer again. Real encoders write a dozen or so.
+// Each scan of a progressive file passes over every block of the components it covers, so a
+// small file that repeats a refinement scan a thousand times costs seconds of work on a large
+// picture. Real encoders visit each block a handful of times (about ten scans, at most six of
+// them over one component); beyond kMaxBlockVisits per block of the picture, or kMaxScans
+// scans, the file is refused as damaged.
 constexpr int kMaxScans = 1000;
+constexpr std::int64_t kMaxBlockVisits = 32;
 
 // libjpeg reports errors by calling error_exit, which must not return; the default one calls
 // exit(). Ours keeps the text and jumps back to the setjmp in the phase that called libjpeg.
@@ -52,21 +56,40 @@ void EmitMessage(j_common_ptr info, int level) {
     }
 }
 
-void LimitScans(j_common_ptr info) {
-    const auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
-    if (decoder->input_scan_number > kMaxScans) {
-        auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-        std::snprintf(errors->message, sizeof errors->message,
-                      "more than %d scans; the file is damaged", kMaxScans);
-        std::longjmp(errors->jump, 1);
-    }
-}
-
 struct Decoder {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     jpeg_progress_mgr progress{};
+    int scanSeen = 0;
+    std::int64_t blocksScanned = 0;
 };
+
+std::int64_t ComponentBlocks(const jpeg_component_info& component) {
+    return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+// Called by libjpeg between pieces of input work; counts the blocks each new scan covers.
+void LimitScans(j_common_ptr info) {
+    auto* d = static_cast<Decoder*>(info->client_data);
+    const jpeg_decompress_struct& decoder = d->info;
+    if (decoder.input_scan_number == d->scanSeen || decoder.comps_in_scan <= 0) return;
+    d->scanSeen = decoder.input_scan_number;
+    std::int64_t pictureBlocks = 0;
+    for (int c = 0; c < decoder.num_components; ++c) {
+        pictureBlocks += ComponentBlocks(decoder.comp_info[c]);
+    }
+    for (int c = 0; c < decoder.comps_in_scan; ++c) {
+        d->blocksScanned += ComponentBlocks(*decoder.cur_comp_info[c]);
+    }
+    if (decoder.input_scan_number > kMaxScans ||
+        d->blocksScanned > kMaxBlockVisits * pictureBlocks) {
+        std::snprintf(d->errors.message, sizeof d->errors.message,
+                      "%d scans pass over its blocks more often than any encoder makes them; "
+                      "the file is damaged",
+                      decoder.input_scan_number);
+        std::longjmp(d->errors.jump, 1);
+    }
+}
 
 // Phase one: parse the markers and choose the output colour space. False on error.
 bool ReadHeader(Decoder& d, const unsigned char* bytes, unsigned long size) {
@@ -145,6 +168,7 @@ QImage DecodeJpeg(const QByteArray& data, const QString& path) {
     jpeg_create_decompress(&d.info);
     const DecoderGuard guard(d);
     d.info.progress = &d.progress;
+    d.info.client_data = &d;
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     if (!ReadHeader(d, bytes, static_cast<unsigned long>(data.size()))) {
