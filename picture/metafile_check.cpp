@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "picture/metafile_bitmaps.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 
@@ -21,6 +22,7 @@ class Bytes final {
         return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
     }
     std::int32_t I32(std::int64_t at) const { return static_cast<std::int32_t>(U32(at)); }
+    const std::uint8_t* At(std::int64_t at) const { return bytes_ + at; }
 
   private:
     const std::uint8_t* bytes_;
@@ -47,6 +49,74 @@ int FrameToPixels(std::int64_t hundredthsOfMm) {
     return static_cast<int>(std::lround(static_cast<double>(hundredthsOfMm) * 96.0 / 2540.0));
 }
 
+// Where a WMF record's packed bitmap (header, colours, pixels) starts, counted from the record's
+// start; 0 for records without one. The blits without a bitmap carry one more word instead.
+std::int64_t WmfBitmapPlace(std::uint16_t function, std::int64_t recordBytes) {
+    constexpr std::uint16_t kDibBitBlt = 0x0940;
+    constexpr std::uint16_t kDibStretchBlt = 0x0B41;
+    constexpr std::uint16_t kStretchDib = 0x0F43;
+    constexpr std::uint16_t kSetDibToDev = 0x0D33;
+    constexpr std::uint16_t kDibCreatePatternBrush = 0x0142;
+    const bool withoutBitmap = recordBytes == ((function >> 8) + 3) * 2;
+    switch (function) {
+        case kDibBitBlt:
+            return withoutBitmap ? 0 : 22;
+        case kDibStretchBlt:
+            return withoutBitmap ? 0 : 26;
+        case kStretchDib:
+            return 28;
+        case kSetDibToDev:
+            return 24;
+        case kDibCreatePatternBrush:
+            return 10;
+        default:
+            return 0;
+    }
+}
+
+// The EMF records that carry bitmaps, and where each keeps the place and size of its bitmap's
+// header and of its pixels (offBmi, cbBmi, offBits, cbBits, counted from the record's start).
+struct EmfBitmapFields {
+    std::uint32_t Type;
+    std::int64_t Source;  // 0: none
+    std::int64_t Mask;    // 0: none
+};
+constexpr EmfBitmapFields kEmfBitmapRecords[] = {
+    {76, 84, 0},     // EMR_BITBLT
+    {77, 84, 0},     // EMR_STRETCHBLT
+    {78, 84, 112},   // EMR_MASKBLT
+    {79, 96, 124},   // EMR_PLGBLT
+    {80, 48, 0},     // EMR_SETDIBITSTODEVICE
+    {81, 48, 0},     // EMR_STRETCHDIBITS
+    {93, 16, 0},     // EMR_CREATEMONOBRUSH
+    {94, 16, 0},     // EMR_CREATEDIBPATTERNBRUSHPT
+    {114, 84, 0},    // EMR_ALPHABLEND
+    {116, 84, 0},    // EMR_TRANSPARENTBLT
+};
+
+void CheckEmfBitmap(const Bytes& bytes, std::int64_t at, std::int64_t recordBytes,
+                    std::int64_t fields, MetafileBitmaps& bitmaps) {
+    if (fields + 16 > recordBytes) return;  // too short to hold a bitmap
+    const std::int64_t headerAt = bytes.U32(at + fields);
+    const std::int64_t headerBytes = bytes.U32(at + fields + 4);
+    const std::int64_t bitsAt = bytes.U32(at + fields + 8);
+    const std::int64_t bitsBytes = bytes.U32(at + fields + 12);
+    if (headerBytes == 0) return;  // a blit without a source bitmap
+    if (headerAt + headerBytes > recordBytes || bitsAt + bitsBytes > recordBytes) {
+        bitmaps.Damaged(at);
+    }
+    bitmaps.Check(bytes.At(at + headerAt), headerBytes, bitsBytes, at);
+}
+
+void CheckEmfBitmaps(const Bytes& bytes, std::int64_t at, std::uint32_t type,
+                     std::int64_t recordBytes, MetafileBitmaps& bitmaps) {
+    for (const EmfBitmapFields& record : kEmfBitmapRecords) {
+        if (record.Type != type) continue;
+        CheckEmfBitmap(bytes, at, recordBytes, record.Source, bitmaps);
+        if (record.Mask != 0) CheckEmfBitmap(bytes, at, recordBytes, record.Mask, bitmaps);
+    }
+}
+
 }  // namespace
 
 void CheckWmfStructure(const QByteArray& data, const QString& path) {
@@ -62,6 +132,7 @@ void CheckWmfStructure(const QByteArray& data, const QString& path) {
                                "metafile has no size)"));
     }
     if (bytes.U16(14) == 0) Damaged("WMF", path, QStringLiteral("its size has no unit"));
+    MetafileBitmaps bitmaps("WMF", path, bytes.Size());
     std::int64_t at = kPlaceableSize;
     const std::uint16_t type = bytes.U16(at);
     const std::uint16_t headerWords = bytes.U16(at + 2);
@@ -92,6 +163,10 @@ void CheckWmfStructure(const QByteArray& data, const QString& path) {
             Damaged("WMF", path, QStringLiteral("the file is truncated"));
         }
         if (function == kWmfEof) return;
+        const std::int64_t dibAt = WmfBitmapPlace(function, recordBytes);
+        if (dibAt != 0) {
+            bitmaps.Check(bytes.At(at + dibAt), recordBytes - dibAt, recordBytes - dibAt, at);
+        }
         at += recordBytes;
     }
 }
@@ -102,6 +177,7 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
         bytes.U32(40) != kEmfSignature) {
         Damaged("EMF", path, QStringLiteral("not an EMF file"));
     }
+    MetafileBitmaps bitmaps("EMF", path, bytes.Size());
     std::int64_t at = 0;
     for (;;) {
         if (at + 8 > bytes.Size()) Damaged("EMF", path, QStringLiteral("the file is truncated"));
@@ -115,6 +191,7 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
             Damaged("EMF", path, QStringLiteral("the file is truncated"));
         }
         if (type == kEmrEof) break;
+        CheckEmfBitmaps(bytes, at, type, recordBytes, bitmaps);
         at += recordBytes;
     }
 
@@ -141,7 +218,7 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
         width = std::int64_t{bytes.I32(16)} - bytes.I32(8) + 1;
         height = std::int64_t{bytes.I32(20)} - bytes.I32(12) + 1;
     }
-    CheckPictureSize(width, height, path);
+    CheckPictureSize(width, height, path, kMetafilePixelsPerFileByte);
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 

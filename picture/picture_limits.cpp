@@ -7,7 +7,8 @@
 
 namespace lumvault {
 
-void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path) {
+void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path,
+                      std::int64_t pixelsPerFileByte) {
     if (width < 1 || height < 1) {
         throw PictureError(QStringLiteral("Picture '%1' has no pixels (%2 x %3)")
                                .arg(path)
@@ -26,7 +27,7 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& pa
     }
     const std::int64_t fileBytes = QFileInfo(path).size();
     if (width * height > kPixelsAnyFileMayClaim &&
-        width * height / kPixelsPerFileByte > fileBytes) {
+        width * height / pixelsPerFileByte > fileBytes) {
         throw PictureError(
             QStringLiteral("Picture '%1' claims %2 x %3 pixels, more than a file of %4 bytes can "
                            "hold; the file is damaged")

@@ -20,9 +20,22 @@ inline constexpr std::int64_t kMaxPictureSide = 100'000;
 inline constexpr std::int64_t kPixelsAnyFileMayClaim = 16'000'000;
 inline constexpr std::int64_t kPixelsPerFileByte = 4096;
 
+// A metafile's page is drawn from its records rather than decoded, and every pixel of the page
+// costs drawing time: a 111 KB EMF claiming a 20000 x 20000 frame took seconds and gigabytes.
+// Beyond kPixelsAnyFileMayClaim a metafile's page may claim at most kMetafilePixelsPerFileByte
+// pixels for every byte, still far more than any drawing that size needs in bytes.
+inline constexpr std::int64_t kMetafilePixelsPerFileByte = 256;
+// The bitmaps inside a metafile are decoded whole, at their own size, before they are drawn.
+// Together they may claim kMetafileBitmapPixels plus kMetafilePixelsPerFileByte for every byte
+// of the file: stored plainly a bitmap needs bytes for every pixel, and run-length coding packs
+// at most about 127 pixels into a byte short of the skips no encoder writes in bulk.
+inline constexpr std::int64_t kMetafileBitmapPixels = 4'000'000;
+
 // Throws PictureError naming path unless 1 <= width, height <= kMaxPictureSide,
 // width x height <= kMaxPicturePixels, and width x height is no more than the size of the file
-// at path allows (see above; a path that names no file counts as an empty file).
-void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path);
+// at path allows at pixelsPerFileByte (see above; a path that names no file counts as an empty
+// file).
+void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path,
+                      std::int64_t pixelsPerFileByte = kPixelsPerFileByte);
 
 }  // namespace lumvault
