@@ -8,12 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
-#include "crypto/safe_file.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
+#include "picture/tiff_sparse_copy.h"
 
 namespace lumvault {
 namespace {
@@ -36,13 +37,14 @@ class TiffFile final {
     TIFF* tif_;
 };
 
-// A whole file handed to libtiff as if mapped. libtiff 4.5 refuses every uncompressed tile
-// when reading through plain file calls ("Invalid tile byte count ... Expected 768, got 1024")
-// and reads them correctly from a mapped file; a copy in memory gives it the mapped path
-// without the fault a file cut short underneath a real mapping would raise.
+// A file handed to libtiff as if mapped. libtiff 4.5's RGBA reader refuses every uncompressed
+// tile when reading through plain file calls ("Invalid tile byte count ... Expected 768, got
+// 1024") and reads them correctly from a mapped file; a copy in memory of the parts it reads
+// gives it the mapped path without the fault a file cut short underneath a real mapping would
+// raise.
 class TiffInMemory final {
   public:
-    explicit TiffInMemory(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit TiffInMemory(TiffSparseCopy& copy) : bytes_(copy.Data(), copy.Size()) {}
 
     TIFF* Open(const QString& path, const TiffMessages& messages) {
         return TIFFClientOpenExt(QFile::encodeName(path).constData(), "r", this, Read, Write,
@@ -78,7 +80,7 @@ class TiffInMemory final {
     }
     static void Unmap(thandle_t, void*, toff_t) {}
 
-    std::vector<std::uint8_t> bytes_;
+    std::span<std::uint8_t> bytes_;
     std::size_t position_ = 0;
 };
 
@@ -131,32 +133,31 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
     TiffMessages messages(path);
     // "m": read through plain file calls, so a file cut short underneath us stays an error
     // rather than a fault on a mapped page.
-    std::unique_ptr<TiffInMemory> inMemory;  // outlives the TIFF that reads it
+    std::unique_ptr<TiffSparseCopy> copy;  // these two outlive the TIFF that reads them
+    std::unique_ptr<TiffInMemory> inMemory;
     TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
     if (tiff.get() == nullptr) {
         throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
                            messages.Detail());
     }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    CheckPictureSize(width, height, path);
+
     if (HasUncompressedTiles(tiff.get())) {
+        // At most four bytes a pixel, as for the largest picture file, and room for tags.
+        copy = std::make_unique<TiffSparseCopy>(
+            tiff.get(), path, std::uint64_t{width} * height * 4 + (std::uint64_t{64} << 20));
         tiff.Reset(nullptr);
-        try {
-            inMemory = std::make_unique<TiffInMemory>(ReadWholeFile(QFile::encodeName(path).toStdString()));
-        } catch (const std::exception& e) {
-            throw PictureError(QStringLiteral("Unable to open file '%1' (%2)")
-                                   .arg(path, QString::fromLocal8Bit(e.what())));
-        }
+        inMemory = std::make_unique<TiffInMemory>(*copy);
         tiff.Reset(inMemory->Open(path, messages));
         if (tiff.get() == nullptr) {
             throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
                                messages.Detail());
         }
     }
-
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    CheckPictureSize(width, height, path);
 
     char why[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), why) == 0) Unreadable(path, QString::fromLocal8Bit(why));

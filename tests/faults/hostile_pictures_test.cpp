@@ -2,6 +2,9 @@
 // with a message naming the file; among them the inputs the fuzz targets found.
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -121,6 +124,80 @@ TEST(HostilePictures, AMetafileClaimingHugeRecordsIsRefused) {
     const std::string message = LoadError(path);
     EXPECT_NE(message.find("claims records"), std::string::npos) << message;
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+}
+
+// Small files that would cost seconds of work or gigabytes of memory to decode, each kept in the
+// fuzz regressions (tests/fuzz/hostile/ has the scripts that make them), end in the error that
+// names their fault.
+TEST(HostilePictures, CostlyClaimsEndInTheirError) {
+    const struct {
+        const char* Target;
+        const char* Name;
+        const char* Message;
+    } cases[] = {
+        // 4000 x 4000, one AC refinement scan repeated to 1000 scans.
+        {"picture_jpeg", "progressive_1000_scans.jpg", "scans pass over its blocks"},
+        // An RLE8 bitmap of 20000 x 20000 in a STRETCHDIB record of a 400 x 300 page.
+        {"picture_wmf", "stretchdib_rle8_20000.wmf", "bitmaps claim 400000000 pixels"},
+        // The same bitmap in a STRETCHDIBITS record.
+        {"picture_emf", "stretchdibits_rle8_20000.emf", "bitmaps claim 400000000 pixels"},
+        // 111 KB of comment under a frame of 20000 x 20000 pixels.
+        {"picture_emf", "frame_20000_in_111k.emf", "claims 20000 x 20000 pixels"},
+    };
+    const test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path input =
+            fs::path(LUMVAULT_TEST_DATA_DIR) / ".." / "fuzz" / "regressions" / c.Target / c.Name;
+        ASSERT_TRUE(fs::exists(input));
+        const fs::path path = dir / c.Name;
+        fs::copy_file(input, path);
+        const std::string message = LoadError(path);
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    }
+}
+
+// A small picture of uncompressed 16 x 16 tiles, its file padded to 3 GB (sparse, so the disk
+// holds only the picture): the reader copies only what decoding needs, not the whole file.
+TEST(HostilePictures, AnUncompressedTiledTiffPaddedToGigabytesLoadsItsPicture) {
+    const test::TempDir dir;
+    const fs::path path = dir / "padded.tif";
+    constexpr std::uint32_t kSide = 64;
+    constexpr std::uint32_t kTile = 16;
+    TIFF* tif = TIFFOpen(path.string().c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
+    std::vector<std::uint8_t> tile(3 * kTile * kTile);
+    for (std::uint32_t ty = 0; ty < kSide; ty += kTile) {
+        for (std::uint32_t tx = 0; tx < kSide; tx += kTile) {
+            for (std::uint32_t i = 0; i < kTile * kTile; ++i) {
+                tile[3 * i] = static_cast<std::uint8_t>(tx + i % kTile);
+                tile[3 * i + 1] = static_cast<std::uint8_t>(ty + i / kTile);
+                tile[3 * i + 2] = 7;
+            }
+            ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+        }
+    }
+    TIFFClose(tif);
+    fs::resize_file(path, std::uint64_t{3} << 30);
+
+    const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
+    ASSERT_EQ(picture.width(), int{kSide});
+    ASSERT_EQ(picture.height(), int{kSide});
+    for (int y = 0; y < int{kSide}; ++y) {
+        for (int x = 0; x < int{kSide}; ++x) {
+            ASSERT_EQ(picture.pixel(x, y), qRgb(x, y, 7)) << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace
