@@ -64,17 +64,6 @@ inline void Reverse(Block& x, const std::uint32_t* m, const std::uint32_t* r) {
     x.c ^= F1(x.d, m[3], r[3]);
 }
 
-inline Block Load(const std::uint8_t* p) {
-    return {LoadBE32(p), LoadBE32(p + 4), LoadBE32(p + 8), LoadBE32(p + 12)};
-}
-
-inline void Store(std::uint8_t* p, const Block& x) {
-    StoreBE32(p, x.a);
-    StoreBE32(p + 4, x.b);
-    StoreBE32(p + 8, x.c);
-    StoreBE32(p + 12, x.d);
-}
-
 inline void Encrypt(const std::uint32_t* km, BlockWords<4>& x) {
     const std::uint32_t* kr = km + kRotationOffset;
     Block b{x[0], x[1], x[2], x[3]};
