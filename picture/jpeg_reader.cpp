@@ -11,6 +11,7 @@
 
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
+#include "picture/working_bitmap.h"
 
 namespace lumvault {
 namespace {
@@ -176,8 +177,8 @@ QImage DecodeJpeg(const QByteArray& data, const QString& path) {
     }
     CheckPictureSize(d.info.image_width, d.info.image_height, path);
 
-    QImage image(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
-                 QImage::Format_RGB888);
+    QImage image = NewWorkingBitmap(static_cast<int>(d.info.image_width),
+                                    static_cast<int>(d.info.image_height));
     if (image.isNull()) Fail(path, "not enough memory for the picture");
     std::vector<std::uint8_t> cmykRow;
     if (d.info.out_color_space == JCS_CMYK) cmykRow.resize(std::size_t{d.info.image_width} * 4);

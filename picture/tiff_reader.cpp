@@ -15,6 +15,7 @@
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
 #include "picture/tiff_sparse_copy.h"
+#include "picture/working_bitmap.h"
 
 namespace lumvault {
 namespace {
@@ -178,7 +179,7 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
     const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::size_t>(
         height, unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
     if (image.isNull()) Unreadable(path, QStringLiteral("not enough memory for the picture"));
     // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, rows from the top.
     std::vector<std::uint32_t> raster;
