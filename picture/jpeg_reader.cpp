@@ -4,6 +4,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,9 @@ namespace {
 // scans, the file is refused as damaged.
 constexpr int kMaxScans = 1000;
 constexpr std::int64_t kMaxBlockVisits = 32;
+
+// libjpeg produces at most this many rows at once (two rows of 8 x 8 blocks, fully upsampled).
+constexpr JDIMENSION kMaxBand = 16;
 
 // libjpeg reports errors by calling error_exit, which must not return; the default one calls
 // exit(). Ours keeps the text and jumps back to the setjmp in the phase that called libjpeg.
@@ -126,15 +130,24 @@ void CmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, JDIMENSION width,
 bool DecodeRows(Decoder& d, QImage& image, std::uint8_t* cmykRow) {
     if (setjmp(d.errors.jump)) return false;
     jpeg_start_decompress(&d.info);
+    // RGB rows are decoded straight into the bitmap, as many a call as the decoder produces at
+    // once (a whole band of upsampled rows), which spares libjpeg a copy through its own buffer.
+    const JDIMENSION band =
+        cmykRow != nullptr ? 1 : std::clamp<JDIMENSION>(d.info.rec_outbuf_height, 1, kMaxBand);
     while (d.info.output_scanline < d.info.output_height) {
-        std::uint8_t* target = image.scanLine(static_cast<int>(d.info.output_scanline));
-        JSAMPROW row = cmykRow != nullptr ? cmykRow : target;
-        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) {
+        const JDIMENSION first = d.info.output_scanline;
+        const JDIMENSION count = std::min(band, d.info.output_height - first);
+        JSAMPROW rows[kMaxBand];
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = cmykRow != nullptr ? cmykRow : image.scanLine(static_cast<int>(first + i));
+        }
+        if (jpeg_read_scanlines(&d.info, rows, count) == 0) {
             std::snprintf(d.errors.message, sizeof d.errors.message, "no more rows");
             return false;
         }
         if (cmykRow != nullptr) {
-            CmykRowToRgb(cmykRow, target, d.info.output_width, d.info.saw_Adobe_marker);
+            CmykRowToRgb(cmykRow, image.scanLine(static_cast<int>(first)), d.info.output_width,
+                         d.info.saw_Adobe_marker);
         }
     }
     jpeg_finish_decompress(&d.info);
