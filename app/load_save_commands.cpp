@@ -72,12 +72,10 @@ void Tfi::SavePicture() {
 
     // The type list decides the kind of file, whatever extension was typed.
     const QString fileName = ChangeFileExt(*chosen, ForcedExtension(state_.SaveFilterIndex));
+    // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
+    SavePictureByExtension(state_.WorkBitmap, fileName, static_cast<TiffCompression>(compression));
     if (fileName.toLower().endsWith(QStringLiteral(".bmp"))) {
-        SaveBitmapAsBmp(state_.WorkBitmap, fileName);
         _Log(QStringLiteral("Saved to ") + fileName);
-    } else {
-        // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
-        WriteBitmapToTiff(state_.WorkBitmap, fileName, static_cast<TiffCompression>(compression));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "container/hidden_file.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
+#include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
@@ -27,16 +28,11 @@ QImage LoadPicture(const std::string& path) {
     return LoadCoverPicture(QString::fromStdString(path));
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 void CheckOutputKind(const std::string& out) {
-    const std::string ext = Lower(std::filesystem::path(out).extension().string());
-    if (ext != ".bmp" && ext != ".tif" && ext != ".tiff" && ext != ".png") {
-        throw UsageError("cannot save '" + out +
-                         "': use .bmp, .tif, .tiff or .png (lossy formats destroy hidden data)");
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
+    if (format == nullptr || format->Save == nullptr) {
+        throw UsageError("cannot save '" + out + "': use " + SavableExtensions().toStdString() +
+                         " (lossy formats destroy hidden data)");
     }
 }
 

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QImageWriter>
 
-#include "picture/lower_ext.h"
 #include "picture/picture_error.h"
+#include "picture/picture_formats.h"
 #include "picture/replacing_file.h"
 #include "picture/working_format.h"
 
@@ -65,19 +65,13 @@ void SavePng(const QImage& image, const QString& path) {
 }
 
 void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression) {
-    const QString ext = LowerExt(path);
-    if (ext == QLatin1String(".bmp")) {
-        SaveBitmapAsBmp(image, path);
-    } else if (ext == QLatin1String(".tif") || ext == QLatin1String(".tiff")) {
-        WriteBitmapToTiff(image, path, compression);
-    } else if (ext == QLatin1String(".png")) {
-        SavePng(image, path);
-    } else {
-        throw PictureError(
-            QStringLiteral("Cannot save '%1': pictures are saved only as .bmp, .tif, .tiff or "
-                           ".png, whose lossless pixels keep hidden data intact")
-                .arg(path));
+    const PictureFormat* format = PictureFormatOfPath(path);
+    if (format == nullptr || format->Save == nullptr) {
+        throw PictureError(QStringLiteral("Cannot save '%1': pictures are saved only as %2, whose "
+                                          "lossless pixels keep hidden data intact")
+                               .arg(path, SavableExtensions()));
     }
+    format->Save(image, path, compression);
 }
 
 }  // namespace lumvault

@@ -37,8 +37,9 @@ void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression
 // A PNG of 8-bit RGB samples (lossless). Any picture is taken; an alpha channel is dropped.
 void SavePng(const QImage& image, const QString& path);
 
-// Chooses the writer by the lower-case extension: .bmp, .tif or .tiff (with compression), .png.
-// Any other extension, lossy formats included, throws PictureError before anything is written.
+// Chooses the writer the lower-case extension selects in the format table (picture_formats.h):
+// .bmp, .tif or .tiff (with compression), .png. Any other extension, lossy formats included,
+// throws PictureError before anything is written.
 void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression);
 
 }  // namespace lumvault

@@ -1,6 +1,7 @@
-// One cover-picture type as the programs load it: the input becomes a file with the type's
-// extension and goes through LoadCoverPicture. The extension comes from the build
-// (LUMVAULT_FUZZ_EXTENSION), one executable per type, so each type has its own corpus.
+// One cover-picture format as the programs load it: the input becomes a file with the format's
+// first extension and goes through LoadCoverPicture. The format's name comes from the build
+// (LUMVAULT_FUZZ_FORMAT), one executable per row of the format table, so each format has its
+// own corpus (corpus/picture_<name>).
 //
 // Only PictureError may come out; a picture that loads is in the working format and within
 // the size limits.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "picture/picture_error.h"
+#include "picture/picture_formats.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_loader.h"
 #include "tests/fuzz/scratch_file.h"
@@ -34,8 +36,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using lumvault::fuzz::Require;
-    const std::string path = lumvault::fuzz::WriteScratchFile(
-        std::string("cover") + LUMVAULT_FUZZ_EXTENSION, data, size);
+    static const std::string extension = [] {
+        const lumvault::PictureFormat* format = lumvault::PictureFormatNamed(LUMVAULT_FUZZ_FORMAT);
+        Require(format != nullptr, "the format is a row of the format table");
+        return format->Extensions.front().toStdString();
+    }();
+    const std::string path = lumvault::fuzz::WriteScratchFile("cover" + extension, data, size);
     try {
         const QImage picture = lumvault::LoadCoverPicture(QString::fromStdString(path));
         Require(picture.format() == QImage::Format_RGB888, "a loaded picture is 24-bit RGB");

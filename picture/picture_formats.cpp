@@ -1,0 +1,99 @@
+#include "picture/picture_formats.h"
+
+#include "picture/bmp_check.h"
+#include "picture/jpeg_reader.h"
+#include "picture/lower_ext.h"
+#include "picture/metafile_reader.h"
+#include "picture/picture_file.h"
+#include "picture/qt_reader.h"
+#include "picture/tiff_reader.h"
+
+namespace lumvault {
+namespace {
+
+// Qt's reader accepts a truncated BMP and leaves the missing rows blank; the structural check
+// refuses it first.
+QImage LoadBmp(const QString& path) {
+    const QByteArray data = ReadPictureFile(path);
+    CheckBmpStructure(data, path);
+    return DecodeWithQt(data, "bmp", path);
+}
+
+QImage LoadJpeg(const QString& path) { return DecodeJpeg(ReadPictureFile(path), path); }
+QImage LoadPng(const QString& path) { return DecodeWithQt(ReadPictureFile(path), "png", path); }
+QImage LoadWmf(const QString& path) { return RenderWmf(ReadPictureFile(path), path); }
+QImage LoadEmf(const QString& path) { return RenderEmf(ReadPictureFile(path), path); }
+QImage LoadTiff(const QString& path) { return ReadTiffToBitmap(path); }
+
+void SaveBmp(const QImage& image, const QString& path, TiffCompression) {
+    SaveBitmapAsBmp(image, path);
+}
+void SaveTiff(const QImage& image, const QString& path, TiffCompression compression) {
+    WriteBitmapToTiff(image, path, compression);
+}
+void SavePngFile(const QImage& image, const QString& path, TiffCompression) {
+    SavePng(image, path);
+}
+
+QStringList Extensions(std::initializer_list<const char*> list) {
+    QStringList result;
+    for (const char* extension : list) result.append(QString::fromLatin1(extension));
+    return result;
+}
+
+// "a, b and c" or "a, b or c".
+QString JoinedList(const QStringList& items, const QString& last) {
+    if (items.size() <= 1) return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + last + items.back();
+}
+
+}  // namespace
+
+// The build reads the format names from the rows below (one row a line, starting with
+// {"name", ...), so that each format gets its fuzz target.
+const std::vector<PictureFormat>& PictureFormats() {
+    static const std::vector<PictureFormat> formats = {
+        {"bmp", Extensions({".bmp"}), LoadBmp, SaveBmp, true},
+        {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false},
+        {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true},
+        {"png", Extensions({".png"}), LoadPng, SavePngFile, true},
+        {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false},
+        {"emf", Extensions({".emf"}), LoadEmf, nullptr, false},
+    };
+    return formats;
+}
+
+const PictureFormat* PictureFormatOfPath(const QString& path) {
+    const QString ext = LowerExt(path);
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.Extensions.contains(ext)) return &format;
+    }
+    return nullptr;
+}
+
+const PictureFormat* PictureFormatNamed(std::string_view name) {
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.Name == name) return &format;
+    }
+    return nullptr;
+}
+
+QString LoadableFormatNames() {
+    QStringList names;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.Load != nullptr) {
+            names.append(QString::fromLatin1(format.Name.data(), format.Name.size()).toUpper());
+        }
+    }
+    return JoinedList(names, QStringLiteral(" and "));
+}
+
+QString SavableExtensions() {
+    QStringList extensions;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.Save != nullptr) extensions.append(format.Extensions);
+    }
+    return JoinedList(extensions, QStringLiteral(" or "));
+}
+
+}  // namespace lumvault
