@@ -78,9 +78,9 @@ struct HideOptions {
 OptionTable SetupHide(HideOptions& o) {
     OptionTable table("hide", "hide a file in a picture",
                       "Encrypts FILE and hides it in the pixels of IMG, then saves the picture as "
-                      "OUT\n(.bmp, .tif, .tiff or .png; lossy formats would destroy the hidden "
-                      "bits).\nDefaults come from the desktop program's settings file, else are "
-                      "built in.\n");
+                      "OUT\n(" + SavableExtensions().toStdString() +
+                          "; lossy formats would destroy the hidden bits).\nDefaults come from "
+                          "the desktop program's settings file, else are built in.\n");
     table.Required(o.Cover, "cover", "IMG", "the cover picture");
     table.Required(o.File, "file", "FILE", "the file to hide");
     table.Required(o.Out, "out", "OUT", "the picture to save");
