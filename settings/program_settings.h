@@ -4,9 +4,10 @@
 
 namespace lumvault {
 
-// The executable's full path with ".seed" appended when its folder is writable; otherwise
-// "lumvault.seed" in the user's configuration folder (XDG_CONFIG_HOME or ~/.config), created
-// when missing, so an installed program still keeps its settings.
+// The executable's full path with ".seed" appended when its folder is writable and not one the
+// package manager owns (/usr, /bin, /sbin); otherwise "lumvault.seed" in the user's
+// configuration folder (XDG_CONFIG_HOME or ~/.config), created when missing, so an installed
+// program still keeps its settings. Never a shared folder such as the temporary one.
 std::string SettingsFilePath(const std::string& executablePath);
 
 }  // namespace lumvault

@@ -71,13 +71,28 @@ TEST(SettingsFilePath, ARelativeXdgFolderIsIgnoredForHomeConfig) {
     EXPECT_TRUE(fs::is_directory(home / ".config" / "lumvault"));
 }
 
-TEST(SettingsFilePath, WithoutXdgOrHomeTheTemporaryFolderIsUsed) {
+TEST(SettingsFilePath, NeverInTheSharedTemporaryFolder) {
+    // Without XDG_CONFIG_HOME and HOME the account's home folder gives the configuration folder;
+    // other users can plant files in the temporary folder, so it is never used.
     test::TempDir tmp;
     const EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
     const EnvGuard home("HOME", std::nullopt);
     const EnvGuard tmpdir("TMPDIR", tmp.Path().string());
-    EXPECT_EQ(SettingsFilePath("/nonexistent-lumvault-folder/lumvault"),
-              (tmp / "lumvault" / "lumvault.seed").string());
+    const std::string path = SettingsFilePath("/nonexistent-lumvault-folder/lumvault");
+    EXPECT_EQ(path.find(tmp.Path().string()), std::string::npos) << path;
+    EXPECT_EQ(path.find(fs::temp_directory_path().string() + "/lumvault"), std::string::npos)
+        << path;
+}
+
+TEST(SettingsFilePath, AnInstalledProgramKeepsItsSettingsWithTheUser) {
+    // Installed in a folder the package manager owns, the program writes nothing beside itself,
+    // even where it could (run as root).
+    test::TempDir config;
+    const EnvGuard xdg("XDG_CONFIG_HOME", config.Path().string());
+    for (const char* exe : {"/usr/bin/lumvault", "/usr/local/bin/lumvault", "/bin/lumvault"}) {
+        SCOPED_TRACE(exe);
+        EXPECT_EQ(SettingsFilePath(exe), (config / "lumvault" / "lumvault.seed").string());
+    }
 }
 
 }  // namespace
