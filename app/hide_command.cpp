@@ -7,8 +7,10 @@
 #include "app/secret_text.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
+#include "container/hide_checks.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"
+#include "crypto/secure_wipe.h"
 #include "picture/pixel_rows.h"
 #include "settings/stored_settings.h"
 
@@ -27,6 +29,8 @@ std::int64_t FileSizeOf(const QString& fileName) {
 }  // namespace
 
 void Tfi::HideFile() {
+    // A seed that is no permutation (a hand-edited settings file) would hide a file for good.
+    CheckSeedCanHide(state_.Seed, "Please set each of the numbers 0 to 7 once in the Seed dialog.");
     // Every file is offered, with or without an extension.
     openFileName_.clear();
     const std::optional<QString> chosen = prompter_.OpenFile(
@@ -40,13 +44,17 @@ void Tfi::HideFile() {
     // The seed and magic number in force are the window's, set by the Seed dialog.
     settings.Seed = state_.Seed;
     settings.Magic = state_.MagicId;
-    const std::int64_t length = ContainerLength(size, settings.Mode);
     const std::int64_t capacity = state_.HideCapacity();
-    if (length > capacity) {
-        prompter_.Message(
-            MessageKind::Error, QStringLiteral("File is too big"),
-            QStringLiteral("There is not enough space in image data to write such file\r\n") +
-                QStringLiteral("File is %1, but i can write %2").arg(length).arg(capacity));
+    const auto tooBig = [&](std::int64_t length) {
+        QString text = QString::fromStdString(TooBigMessage(length, capacity));
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        prompter_.Message(MessageKind::Error, QStringLiteral("File is too big"), text);
+    };
+    const int width = state_.WorkBitmap.width();
+    const int height = state_.WorkBitmap.height();
+    if (const std::int64_t length = ContainerLength(size, settings.Mode);
+        !ContainerFits(length, width, height)) {
+        tooBig(length);
         return;
     }
 
@@ -66,6 +74,12 @@ void Tfi::HideFile() {
             // In memory: no encrypted copy of the file ever lands on disk.
             prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
                                         password.Bytes(), settings, manager_);
+        }
+        // The file may have grown since its size was taken: what decides is the container.
+        if (!ContainerFits(static_cast<std::int64_t>(prepared.Bytes.size()), width, height)) {
+            SecureZero(prepared.Bytes.data(), prepared.Bytes.size());
+            tooBig(static_cast<std::int64_t>(prepared.Bytes.size()));
+            return;
         }
         _Log(QStringLiteral("Flashing ") + QString::fromStdString(prepared.ShortName));
         progress.SetStage(QStringLiteral("Writing pixels..."));

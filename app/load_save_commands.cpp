@@ -27,12 +27,17 @@ QString ChangeFileExt(const QString& fileName, const QString& extension) {
     return fileName + extension;
 }
 
+// "%.2f" with the locale's decimal separator and no grouping of thousands.
+QString TwoDecimals(double value) {
+    QString text = QString::number(value, 'f', 2);
+    return text.replace(u'.', QLocale::system().decimalPoint());
+}
+
 QString CapacityLine(std::int64_t capacity) {
-    const QLocale system = QLocale::system();
     return QStringLiteral("Max hidden data size = %1 (%2 KB, %3 MB)")
         .arg(capacity)
-        .arg(system.toString(capacity / 1024.0, 'f', 2))
-        .arg(system.toString(capacity / 1024.0 / 1024.0, 'f', 2));
+        .arg(TwoDecimals(capacity / 1024.0))
+        .arg(TwoDecimals(capacity / 1024.0 / 1024.0));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
 #include "container/settings_search.h"
+#include "container/short_name.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
@@ -75,7 +76,11 @@ void Tfi::RevealFile() {
         header = candidates.front().Header;
     }
 
-    const QString storedName = QString::fromStdString(header.ShortName);
+    // The name comes from the picture (the one a search found too): only a plain 8.3 name is
+    // offered as it is.
+    const std::string& shortName = header.ShortName;
+    const QString storedName =
+        shortName.empty() ? QString() : QString::fromStdString(UsableStoredName(shortName));
     const QString extension = ExtensionOf(storedName);
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for restored file");

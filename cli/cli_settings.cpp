@@ -50,6 +50,10 @@ HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     if (const auto& name = options.Cipher) {
         (void)ParseCipher(*name);
         c.CipherName = *name;
+    } else {
+        // A stored name that names no cipher is refused like a bad --cipher, rather than coding
+        // under the manager's default cipher without a word.
+        (void)ParseCipher(c.CipherName);
     }
     if (const auto& mode = options.Mode) c.Mode = ParseMode(*mode);
     if (const auto& seed = options.Seed) c.Seed = ParseSeed(*seed);

@@ -13,6 +13,8 @@
 #include "cli/reveal_search.h"
 #include "cli/progress_line.h"
 #include "container/hidden_file.h"
+#include "container/hide_checks.h"
+#include "container/short_name.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
 #include "picture/picture_formats.h"
@@ -36,13 +38,23 @@ void CheckOutputKind(const std::string& out) {
     }
 }
 
-// A stored name comes from the picture: only a plain file name is used as such.
-std::string SafeStoredName(const std::string& stored) {
-    if (stored.empty() || stored == "." || stored == ".." ||
-        stored.find_first_of("/\\") != std::string::npos) {
-        return "restored";
+// Hiding reads --file and --cover and replaces --out: the same file under two names would be
+// lost before it was read.
+void CheckOutputIsNoInput(const std::string& out, const std::string& input, const char* option) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(out, input, ec)) {
+        throw UsageError("--out names the same file as " + std::string(option) + " ('" + input +
+                         "'); choose another output");
     }
-    return stored;
+}
+
+// A FIFO would block for ever and a device read until memory runs out.
+void CheckRegularFile(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw UsageError("--file '" + path + "' is not a regular file");
+    }
 }
 
 struct CapacityOptions {
@@ -97,7 +109,13 @@ int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
     CheckOutputKind(out);
     const std::string& file = o.File;
+    CheckOutputIsNoInput(out, file, "--file");
+    CheckOutputIsNoInput(out, o.Cover, "--cover");
+    CheckRegularFile(file);
     HideRevealChoices choices = ResolveChoices(o.Choices);
+    CheckSeedCanHide(choices.Container.Seed,
+                     "Give --seed with each of 0..7 once, or set the seed in the desktop "
+                     "program's Seed dialog.");
     auto compression = static_cast<TiffCompression>(choices.TiffCompressionIndex);
     if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
@@ -134,12 +152,13 @@ int RunHide(HideOptions& o) {
             if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
             length = ContainerLength(size, choices.Container.Mode);
             capacity = HideCapacity(image.width(), image.height());
-            return length <= capacity;
+            return ContainerFits(length, image.width(), image.height());
         });
-    if (!prepared) {
-        throw std::runtime_error(
-            "There is not enough space in image data to write such file\nFile is " +
-            std::to_string(length) + ", but i can write " + std::to_string(capacity));
+    // The file may have grown since its size was taken: what decides is the container prepared.
+    if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
+    if (!prepared || !ContainerFits(length, image.width(), image.height())) {
+        if (prepared) SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
+        throw std::runtime_error(TooBigMessage(length, capacity));
     }
     const std::int64_t written = EmbedContainer(
         RowsOf(image), prepared->Bytes.data(), prepared->Bytes.size(), choices.Container.Seed,
@@ -175,7 +194,8 @@ OptionTable SetupReveal(RevealOptions& o) {
         "(with the same magic) and what was found is printed on standard error:\n"
         "'found: seed ...  magic ...  cipher ...  mode ...'. A password that no setting\n"
         "matches is reported and nothing is written. Containers without a stored check\n"
-        "cannot be searched for cipher and mode.\n");
+        "cannot be searched for cipher and mode. An existing file is replaced only with\n"
+        "--force.\n");
     table.Required(o.Image, "image", "IMG", "the picture holding the file");
     table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
     AddPasswordOption(table, o.Password);
@@ -217,7 +237,7 @@ int RunReveal(RevealOptions& o) {
             "Nothing was written.");
     }
     if (std::filesystem::is_directory(out)) {
-        out = (std::filesystem::path(out) / SafeStoredName(revealed.Header.ShortName)).string();
+        out = (std::filesystem::path(out) / UsableStoredName(revealed.Header.ShortName)).string();
     }
     RefuseToReplace(out, o.Force);
     WriteFileReplacing(out, revealed.Decoded.Plain);

@@ -19,7 +19,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 void EnsureGuiApplication() {
     if (QGuiApplication::instance() != nullptr) return;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Never a display, even one named by an inherited QT_QPA_PLATFORM that cannot be reached
+    // (cron, ssh): the command-line program only decodes and encodes pictures.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;
     static char name[] = "lumvault-cli";

@@ -6,7 +6,7 @@ class QGuiApplication;
 
 namespace lumvault::cli {
 
-// Creates the one application object (offscreen platform unless one is set) on first use.
+// Creates the one application object, always on the offscreen platform, on first use.
 void EnsureGuiApplication();
 
 }  // namespace lumvault::cli

@@ -1,6 +1,9 @@
 #include "container/bit_carrier.h"
 
 #include <algorithm>
+#include <string>
+
+#include "crypto/errors.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -255,8 +258,15 @@ std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8
 
 std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
                             const BitSeed& seed, const RowProgress& progress) {
-    const EmbedTables tables(seed);
     const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
+    const std::size_t height = static_cast<std::size_t>(std::max(0, bitmap.Height));
+    // A container cut short at the last pixel could never be revealed: refuse before writing.
+    if (length > width * height) {
+        ThrowInvalidArgument("the container has " + std::to_string(length) +
+                             " bytes but the picture only " + std::to_string(width * height) +
+                             " pixels");
+    }
+    const EmbedTables tables(seed);
     std::size_t k = 0;
     for (int y = 0; y < bitmap.Height && k < length && width > 0; ++y) {
         std::uint8_t* pixel = bitmap.Data + y * bitmap.Stride;

@@ -43,6 +43,8 @@ std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8
 
 // Writes the container bytes into pixels 0..length-1 in walk order (rows top to bottom, columns
 // left to right) and returns the number of pixels written. Entries 8..255 of the seed carry 0.
+// A container with more bytes than the picture has pixels throws std::invalid_argument before
+// any pixel is touched.
 std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
                             const BitSeed& seed, const RowProgress& progress = {});
 

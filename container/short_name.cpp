@@ -45,6 +45,11 @@ std::string AliasPart(std::string_view part, std::size_t limit) {
 
 }  // namespace
 
+std::string UsableStoredName(std::string_view stored) {
+    if (!IsPlainShortName(stored)) return "restored";
+    return std::string(stored);
+}
+
 std::string ShortName83(std::string_view bareName) {
     if (IsPlainShortName(bareName)) return std::string(bareName);
     std::string_view name = bareName;

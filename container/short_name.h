@@ -15,4 +15,9 @@ std::string ShortName83(std::string_view bareName);
 // three more; letters, digits and !#$%&'()-@^_`{}~ only.
 bool IsPlainShortName(std::string_view name);
 
+// The name stored in a picture is only used as a file name when it is a plain 8.3 name of
+// printable ASCII characters without path separators (it may carry escape sequences, newlines
+// or "..", put there by whoever made the picture); otherwise "restored".
+std::string UsableStoredName(std::string_view stored);
+
 }  // namespace lumvault

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include "container/hidden_file_header.h"
@@ -238,10 +239,13 @@ TEST_F(CliPictures, AFolderAsOutputTakesTheStoredShortName) {
     }
 }
 
-// A foreign picture may store any name: one that would leave the folder is not used as a path.
+// A foreign picture may store any name: one that would leave the folder, or that carries control
+// characters, a terminal escape, a newline or bytes that are not text, is not used as a name.
 TEST_F(CliPictures, AStoredNameNeverLeavesTheFolder) {
     fs::create_directory(dir_ / "into");
-    for (const char* stored : {"..", ".", "../x", "a/b", ""}) {
+    for (const char* stored : {"..", ".", "../x", "a/b", "", "\x1b[2J.txt", "a\nb.txt", "a\rb",
+                               "\xff\xfe.txt", "a\\b.txt", "a b.txt", "toolongname.txt",
+                               "x.long"}) {
         auto pixels = test::SeededCover(16, 16, 8);
         const auto header = BuildHeaderBytes({218893578, stored, 0, 3});
         std::vector<std::uint8_t> container(header.begin(), header.end());
@@ -321,6 +325,125 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
     const auto missing = Reveal(Path("s.bmp"), Path("e.out"), {"--settings", Path("absent.seed")});
     EXPECT_EQ(missing.ExitCode, 1);
     EXPECT_FALSE(fs::exists(Path("absent.seed")));
+}
+
+// Hiding refuses, before any work, what could never be revealed or would destroy an input.
+struct HideRefusal {
+    const char* Name;
+    const char* Settings;                     // the settings file's text; nullptr: none
+    std::vector<std::string> Extra;           // more options
+    const char* Out;                          // "file", "cover", "link" or an output name
+    const char* File;                         // "fifo", "folder", "zero" or nullptr for a file
+    int Exit;
+    const char* Message;
+};
+
+TEST_F(CliPictures, HideRefusesWhatCouldNeverComeBack) {
+    const std::string file = MakeFile("f.png", {1, 2, 3});
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    fs::create_symlink(file, dir_ / "link.bmp");
+    const HideRefusal cases[] = {
+        {"StoredSeedZero", "seed=0\r\n", {}, "o.bmp", nullptr, 2, "not a permutation of 0..7"},
+        {"StoredSeedMinusOne", "seed=-1\r\n", {}, "o.bmp", nullptr, 2, "Give --seed"},
+        {"StoredSeedRepeated", "seed=$0101010101010101\r\n", {}, "o.bmp", nullptr, 2,
+         "1,1,1,1,1,1,1,1"},
+        {"UnknownStoredCipher", "algo=NoSuchCipher\r\n", {}, "o.bmp", nullptr, 1,
+         "unknown cipher 'NoSuchCipher'"},
+        {"StoredCipherWithABlank", "algo=rijndael \r\n", {}, "o.bmp", nullptr, 1,
+         "unknown cipher 'rijndael '"},
+        {"EmptyStoredCipher", "algo=/nil\r\n", {}, "o.bmp", nullptr, 1, "unknown cipher ''"},
+        {"OutIsTheFile", nullptr, {}, "file", nullptr, 1, "same file as --file"},
+        {"OutIsTheCover", nullptr, {}, "cover", nullptr, 1, "same file as --cover"},
+        {"OutLinksToTheFile", nullptr, {}, "link", nullptr, 1, "same file as --file"},
+        {"FileIsAFifo", nullptr, {}, "o.bmp", "fifo", 1, "is not a regular file"},
+        {"FileIsAFolder", nullptr, {}, "o.bmp", "folder", 1, "is not a regular file"},
+        {"FileIsADevice", nullptr, {}, "o.bmp", "zero", 1, "is not a regular file"},
+    };
+    for (const HideRefusal& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> extra = c.Extra;
+        if (c.Settings != nullptr) {
+            extra.insert(extra.end(), {"--settings", MakeFile("r.seed", AsBytes(c.Settings))});
+        }
+        const std::string out = std::string(c.Out) == "file"    ? file
+                                : std::string(c.Out) == "cover" ? cover_
+                                : std::string(c.Out) == "link"  ? Path("link.bmp")
+                                                                : Path(c.Out);
+        std::string input = file;
+        if (c.File != nullptr) {
+            const std::string kind = c.File;
+            input = kind == "fifo" ? fifo : kind == "folder" ? Path("folder") : "/dev/zero";
+        }
+        const auto coverBefore = test::ReadFileBytes(cover_);
+        const auto r = Hide(input, out, extra);
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(test::ReadFileBytes(file), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(test::ReadFileBytes(cover_), coverBefore);
+        EXPECT_FALSE(fs::exists(Path("o.bmp")));
+    }
+}
+
+// The command-line program never needs a display, whatever platform the environment names.
+TEST_F(CliPictures, AnInheritedPlatformWithoutADisplayIsIgnored) {
+    const char* old = std::getenv("QT_QPA_PLATFORM");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
+    const auto r = RunCli({"capacity", "--image", cover_});
+    if (old != nullptr) {
+        ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
+    } else {
+        ::unsetenv("QT_QPA_PLATFORM");
+    }
+    if (display != nullptr) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "3048\n3024\n");
+}
+
+// A file that grows between its size check and its read (here one whose size reads as 0) is
+// judged on what was read: refused, never written cut short with a success.
+TEST_F(CliPictures, AFileThatGrowsIsJudgedOnWhatWasRead) {
+    const std::string small = Path("small.bmp");
+    test::WriteBmp24(small, test::SeededCover(16, 16, 2));  // capacity 232
+    const auto r = Hide("/proc/self/status", Path("grown.bmp"), {}, small);
+    EXPECT_EQ(r.ExitCode, 2) << r.Out;
+    EXPECT_NE(r.Err.find("There is not enough space"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(Path("grown.bmp")));
+}
+
+// Reveal never replaces a file that exists, named or found in a folder, unless --force is given.
+TEST_F(CliPictures, RevealReplacesAFileOnlyWithForce) {
+    const auto plain = SeededBytes(300, 12);
+    ASSERT_EQ(Hide(MakeFile("notes.txt", plain), Path("h.bmp")).ExitCode, 0);
+    fs::create_directory(dir_ / "into");
+    const std::string inFolder = (dir_ / "into" / "notes.txt").string();
+    const std::vector<std::uint8_t> mine = {7, 7, 7};
+    for (const std::string& existing : {Path("mine.txt"), inFolder}) {
+        SCOPED_TRACE(existing);
+        test::WriteFileBytes(existing, mine);
+        const std::string out = existing == inFolder ? Path("into") : existing;
+        const auto refused =
+            RunCli({"reveal", "--image", Path("h.bmp"), "--out", out, "--password-file", password_});
+        EXPECT_EQ(refused.ExitCode, 2);
+        EXPECT_NE(refused.Err.find("'" + existing + "' exists; give --force"), std::string::npos)
+            << refused.Err;
+        EXPECT_EQ(test::ReadFileBytes(existing), mine);
+        const auto forced = Reveal(Path("h.bmp"), out);  // the fixture's reveal gives --force
+        EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+        EXPECT_EQ(test::ReadFileBytes(existing), plain);
+    }
+    // The picture itself is one such file.
+    const auto self = RunCli(
+        {"reveal", "--image", Path("h.bmp"), "--out", Path("h.bmp"), "--password-file", password_});
+    EXPECT_EQ(self.ExitCode, 2);
+    EXPECT_TRUE(fs::file_size(Path("h.bmp")) > 300);
 }
 
 struct HideErrorCase {

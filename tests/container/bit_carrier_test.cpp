@@ -217,7 +217,9 @@ TEST(BitCarrier, PicturesWithoutPixelsAreWalkedAsEmpty) {
     for (const auto& [width, height] : {std::pair{-3, 5}, std::pair{0, 5}, std::pair{5, 0},
                                         std::pair{4, -2}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        EXPECT_EQ(EmbedContainer({untouchable, 12, width, height}, bytes, 8, DefaultBitSeed), 0);
+        EXPECT_EQ(EmbedContainer({untouchable, 12, width, height}, bytes, 0, DefaultBitSeed), 0);
+        EXPECT_THROW(EmbedContainer({untouchable, 12, width, height}, bytes, 8, DefaultBitSeed),
+                     std::invalid_argument);
         EXPECT_TRUE(ExtractContainer({untouchable, 12, width, height}, DefaultBitSeed).empty());
         EXPECT_EQ(untouchable[0], 1);
     }

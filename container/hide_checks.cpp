@@ -1,0 +1,31 @@
+#include "container/hide_checks.h"
+
+namespace lumvault {
+
+void CheckSeedCanHide(const BitSeed& seed, std::string_view howToFix) {
+    if (IsPermutation(seed)) return;
+    std::string entries;
+    for (const std::uint8_t entry : seed) {
+        if (!entries.empty()) entries += ',';
+        entries += std::to_string(entry);
+    }
+    std::string message = "The bit seed " + entries +
+                          " is not a permutation of 0..7: a file hidden with it could never be "
+                          "revealed.";
+    if (!howToFix.empty()) {
+        message += ' ';
+        message += howToFix;
+    }
+    throw EHideRefused(message);
+}
+
+bool ContainerFits(std::int64_t containerLength, int width, int height) {
+    return containerLength <= HideCapacity(width, height);
+}
+
+std::string TooBigMessage(std::int64_t containerLength, std::int64_t capacity) {
+    return "There is not enough space in image data to write such file\nFile is " +
+           std::to_string(containerLength) + ", but i can write " + std::to_string(capacity);
+}
+
+}  // namespace lumvault

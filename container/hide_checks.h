@@ -1,0 +1,32 @@
+#pragma once
+// The checks that guard a user's file when it is hidden, one function each, called by both
+// programs: a file hidden past one of them could never be revealed.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "container/bit_carrier.h"
+
+namespace lumvault {
+
+// A hide that must not start, or cannot finish, with a message that says why.
+class EHideRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws EHideRefused unless the seed holds each of 0..7 exactly once: any other seed loses bits
+// of every hidden byte. howToFix ends the message (where the program lets the user set the seed).
+// Reading keeps any stored seed; only hiding needs this.
+void CheckSeedCanHide(const BitSeed& seed, std::string_view howToFix);
+
+// Whether a container of containerLength bytes (header included) fits a width x height picture:
+// containerLength <= HideCapacity. Decided on the container actually prepared, whose length may
+// differ from the size the file had when it was first looked at.
+bool ContainerFits(std::int64_t containerLength, int width, int height);
+
+// The two lines both programs show for a container that does not fit.
+std::string TooBigMessage(std::int64_t containerLength, std::int64_t capacity);
+
+}  // namespace lumvault
