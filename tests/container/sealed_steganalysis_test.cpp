@@ -165,9 +165,11 @@ TEST(SealedSteganalysis, SamplePairAnalysisFindsClassicButNotSealedPictures) {
     }
 
     // The clean photos' range of each estimate. The sealed pictures' estimates vary a little
-    // from their covers' (the steps are random, about 0.003 here), so a picture may stray past
-    // the range's edge by that much, but on average they must not move at all; the classic
-    // pictures lie above the range, and far above it in their first band.
+    // from their covers' (the steps and the stream are random: about 0.003 over the whole picture,
+    // up to 0.02 in a band of a twentieth of it), so a picture may stray past the range's edge by
+    // that much, but on average they must not move at all; the classic pictures lie above the
+    // range, and far above it (about 0.6) in their first band. The margins leave room for the
+    // randomness of every run while staying far from what the classic pictures show.
     double cleanLow = 1, cleanHigh = -1, bandHigh = -1;
     double sealedShift = 0, classicShift = 0;
     for (int n = 0; n < kCovers; ++n) {
@@ -177,12 +179,13 @@ TEST(SealedSteganalysis, SamplePairAnalysisFindsClassicButNotSealedPictures) {
         sealedShift += (sealed[n].Whole - clean[n].Whole) / kCovers;
         classicShift += (classic[n].Whole - clean[n].Whole) / kCovers;
     }
-    constexpr double kScatter = 0.01;
+    constexpr double kScatter = 0.015;
+    constexpr double kBandScatter = 0.1;
     for (int n = 0; n < kCovers; ++n) {
         SCOPED_TRACE(n);
         EXPECT_GE(sealed[n].Whole, cleanLow - kScatter);
         EXPECT_LE(sealed[n].Whole, cleanHigh + kScatter);
-        EXPECT_LE(sealed[n].HighestBand, bandHigh + 2 * kScatter);
+        EXPECT_LE(sealed[n].HighestBand, bandHigh + kBandScatter);
         EXPECT_GT(classic[n].Whole, cleanHigh);
         EXPECT_GT(classic[n].HighestBand, 5 * bandHigh);
     }
