@@ -17,6 +17,18 @@ void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(errno));
 }
 
+// Waits for the child and records how it ended.
+void WaitForExit(pid_t pid, CliResult& result) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.ExitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.Signal = WTERMSIG(status);
+    }
+}
+
 }  // namespace
 
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input) {
@@ -92,14 +104,7 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
             }
         }
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.ExitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.Signal = WTERMSIG(status);
-    }
+    WaitForExit(pid, result);
     return result;
 }
 
@@ -143,14 +148,7 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& arguments,
         }
     }
     ::close(master);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.ExitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.Signal = WTERMSIG(status);
-    }
+    WaitForExit(pid, result);
     return result;
 }
 

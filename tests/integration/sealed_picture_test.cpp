@@ -11,20 +11,13 @@
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "tests/integration/gui_application.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
 namespace {
 
-void EnsureApplication() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "integration_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app =
-        QGuiApplication::instance() != nullptr ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using test::EnsureApplication;
 
 QImage NoiseCover(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
