@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "app/password_prompts.h"
 #include "app/picture_view.h"
 #include "app/secret_text.h"
 #include "app/work_progress.h"
@@ -31,12 +32,19 @@ std::int64_t FileSizeOf(const QString& fileName) {
 void Tfi::HideFile() {
     // A seed that is no permutation (a hand-edited settings file) would hide a file for good.
     CheckSeedCanHide(state_.Seed, "Please set each of the numbers 0 to 7 once in the Seed dialog.");
+    // A second file would overwrite the first before it was ever saved.
+    if (!SettleUnsaved()) return;
     // Every file is offered, with or without an extension.
     openFileName_.clear();
-    const std::optional<QString> chosen = prompter_.OpenFile(
-        QString(), {FileFilter{QStringLiteral("*.*"), {QStringLiteral("*")}}}, openFileName_);
+    OpenRequest request;
+    request.Title = QStringLiteral("Choose the file to hide");
+    request.Filters = {FileFilter{QStringLiteral("*.*"), {QStringLiteral("*")}}};
+    request.FileName = openFileName_;
+    request.Folder = DialogFolder();
+    const std::optional<QString> chosen = prompter_.OpenFile(request);
     if (!chosen) return;
     openFileName_ = *chosen;
+    RememberFolder(*chosen);
 
     const std::int64_t size = FileSizeOf(*chosen);
     const StoredSettings stored = StoredSettings::Read(settingsPath_);
@@ -58,22 +66,22 @@ void Tfi::HideFile() {
         return;
     }
 
-    std::optional<QString> typed = prompter_.Password(
-        QStringLiteral("Input password"), QStringLiteral("password: "),
-        QString::fromStdString(stored.Password));
+    std::optional<QString> typed =
+        AskNewPassword(prompter_, QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
 
     {
         const WaitCaption wait(flashb_);
         WorkProgress progress(this);
-        progress.SetStage(QStringLiteral("Encrypting..."));
         PreparedContainer prepared;
         {
             const ManagerProgress target(manager_, progress.Bytes());
             // In memory: no encrypted copy of the file ever lands on disk.
-            prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
-                                        password.Bytes(), settings, manager_);
+            progress.Run(QStringLiteral("Encrypting..."), [&] {
+                prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
+                                            password.Bytes(), settings, manager_);
+            });
         }
         // The file may have grown since its size was taken: what decides is the container.
         if (!ContainerFits(static_cast<std::int64_t>(prepared.Bytes.size()), width, height)) {
@@ -81,11 +89,19 @@ void Tfi::HideFile() {
             tooBig(static_cast<std::int64_t>(prepared.Bytes.size()));
             return;
         }
-        _Log(QStringLiteral("Flashing ") + QString::fromStdString(prepared.ShortName));
-        progress.SetStage(QStringLiteral("Writing pixels..."));
-        const std::int64_t written =
-            EmbedContainer(RowsOf(state_.WorkBitmap), prepared.Bytes.data(), prepared.Bytes.size(),
-                           state_.Seed, progress.Rows());
+        const QString name = QString::fromStdString(prepared.ShortName);
+        if (!state_.HiddenName.isEmpty()) {
+            _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
+        }
+        _Log(QStringLiteral("Flashing ") + name);
+        // From here the picture in memory differs from any saved copy.
+        state_.Unsaved = true;
+        std::int64_t written = 0;
+        progress.Run(QStringLiteral("Writing pixels..."), [&] {
+            written = EmbedContainer(RowsOf(state_.WorkBitmap), prepared.Bytes.data(),
+                                     prepared.Bytes.size(), state_.Seed, progress.Rows());
+        });
+        state_.HiddenName = name;
         image_->SetPicture(state_.WorkBitmap);
         _Log(QStringLiteral("Wrote: %1").arg(written));
     }

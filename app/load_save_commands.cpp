@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/picture_view.h"
+#include "app/work_progress.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "settings/stored_settings.h"
@@ -11,11 +12,12 @@
 namespace lumvault {
 namespace {
 
-// The extension the save dialog's type list forces: entries 1 "*.bmp", 2 "*.tiff", 3 "*.tif";
-// before the list was ever switched, ".bmp".
+// The extension the save dialog's type list forces: entries 1 "*.bmp", 2 "*.tiff", 3 "*.tif",
+// 4 "*.png"; before the list was ever switched, ".bmp".
 QString ForcedExtension(int filterIndex) {
     if (filterIndex == 2) return QStringLiteral(".tiff");
     if (filterIndex == 3) return QStringLiteral(".tif");
+    if (filterIndex == 4) return QStringLiteral(".png");
     return QStringLiteral(".bmp");
 }
 
@@ -43,21 +45,35 @@ QString CapacityLine(std::int64_t capacity) {
 }  // namespace
 
 void Tfi::LoadPicture() {
+    if (!SettleUnsaved()) return;
     const QStringList patterns = LoadablePatterns();
-    const std::optional<QString> chosen =
-        prompter_.OpenFile(QString(), {FileFilter{patterns.join(u';'), patterns}}, openFileName_);
+    OpenRequest request;
+    request.Title = QStringLiteral("Load a picture");
+    request.Filters = {FileFilter{patterns.join(u';'), patterns}};
+    request.FileName = openFileName_;
+    request.Folder = DialogFolder();
+    const std::optional<QString> chosen = prompter_.OpenFile(request);
     if (!chosen) return;
     openFileName_ = *chosen;
+    RememberFolder(*chosen);
     LoadPictureFile(*chosen);
 }
 
 void Tfi::LoadPictureFile(const QString& fileName) {
     // Nothing changes until the picture has loaded whole.
-    QImage loaded = LoadCoverPicture(fileName);
-    if (loaded.format() != QImage::Format_RGB888) {
-        loaded = loaded.convertToFormat(QImage::Format_RGB888);
+    QImage loaded;
+    {
+        WorkProgress progress(this);
+        progress.Run(QStringLiteral("Loading the picture..."), [&] {
+            loaded = LoadCoverPicture(fileName);
+            if (loaded.format() != QImage::Format_RGB888) {
+                loaded = loaded.convertToFormat(QImage::Format_RGB888);
+            }
+        });
     }
     state_.WorkBitmap = std::move(loaded);
+    state_.HiddenName.clear();
+    state_.Unsaved = false;
     image_->SetPicture(state_.WorkBitmap);
     _Log(QStringLiteral("Loaded from ") + QFileInfo(fileName).absoluteFilePath());
     _Log(CapacityLine(state_.HideCapacity()));
@@ -69,17 +85,29 @@ void Tfi::SavePicture() {
     request.Title = QStringLiteral("Choose name for picture");
     request.Filters = {FileFilter{QStringLiteral("*.bmp"), {QStringLiteral("*.bmp")}},
                        FileFilter{QStringLiteral("*.tiff"), {QStringLiteral("*.tiff")}},
-                       FileFilter{QStringLiteral("*.tif"), {QStringLiteral("*.tif")}}};
+                       FileFilter{QStringLiteral("*.tif"), {QStringLiteral("*.tif")}},
+                       FileFilter{QStringLiteral("*.png"), {QStringLiteral("*.png")}}};
+    request.Folder = DialogFolder();
     request.FilterIndex = state_.SaveFilterIndex >= 1 ? state_.SaveFilterIndex : 1;
     request.OnTypeChange = [this](int filterIndex) { sdTypeChange(filterIndex); };
     const std::optional<QString> chosen = prompter_.SaveFile(request);
     if (!chosen) return;
+    RememberFolder(*chosen);
 
     // The type list decides the kind of file, whatever extension was typed.
     const QString fileName = ChangeFileExt(*chosen, ForcedExtension(state_.SaveFilterIndex));
-    // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
-    SavePictureByExtension(state_.WorkBitmap, fileName, static_cast<TiffCompression>(compression));
-    if (fileName.toLower().endsWith(QStringLiteral(".bmp"))) {
+    {
+        const WaitCaption wait(saveb_);
+        WorkProgress progress(this);
+        // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
+        progress.Run(QStringLiteral("Saving the picture..."), [&] {
+            SavePictureByExtension(state_.WorkBitmap, fileName,
+                                   static_cast<TiffCompression>(compression));
+        });
+    }
+    state_.Unsaved = false;
+    const QString lowerName = fileName.toLower();
+    if (!lowerName.endsWith(QStringLiteral(".tiff")) && !lowerName.endsWith(QStringLiteral(".tif"))) {
         _Log(QStringLiteral("Saved to ") + fileName);
     }
 }

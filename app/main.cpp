@@ -3,11 +3,11 @@
 #include <QIcon>
 #include <QScreen>
 #include <cstdio>
-#include <cstring>
 
 #include "app/app_defaults.h"
 #include "app/main_window.h"
 #include "app/qt_prompter.h"
+#include "app/start_arguments.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/core_dumps.h"
@@ -16,34 +16,43 @@
 
 namespace {
 
-// Answers --version and --help without a display; every other argument is Qt's.
-bool AnsweredFromTheCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("lumvault %s\n", lumvault::kVersion);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "Usage: lumvault [--version] [--help] [Qt options]\n\n"
-                "Opens the window that hides a file inside the pixels of a picture and gets it\n"
-                "back. The command-line program lumvault-cli does the same for scripts.\n");
-            return true;
-        }
-    }
-    return false;
+// Prints what the arguments ask for instead of starting, or nothing.
+bool AnsweredWithoutStarting(const lumvault::StartArguments& parsed) {
+    if (parsed.ExitCode < 0) return false;
+    std::fputs(parsed.Message.toLocal8Bit().constData(), parsed.ExitCode == 0 ? stdout : stderr);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnsweredFromTheCommandLine(argc, argv)) return 0;
     lumvault::ForbidCoreDumps();
+    const QString version = QString::fromLatin1(lumvault::kVersion);
+    // --version and --help answer without a display; the toolkit's own options are not yet
+    // taken out here, so only those two are looked at before it starts.
+    {
+        QStringList words;
+        for (int n = 0; n < argc; ++n) words << QString::fromLocal8Bit(argv[n]);
+        QStringList asked = {words.value(0)};
+        for (const QString& word : words.mid(1)) {
+            if (word == QStringLiteral("--version") || word == QStringLiteral("-v") ||
+                word == QStringLiteral("--help") || word == QStringLiteral("-h")) {
+                asked << word;
+            }
+        }
+        const lumvault::StartArguments early = lumvault::ParseStartArguments(asked, version);
+        if (AnsweredWithoutStarting(early)) return early.ExitCode;
+    }
+
     QApplication application(argc, argv);
     // The application name is the caption of the simple message boxes.
     QApplication::setApplicationName(QString::fromLatin1(lumvault::kProductName));
+    QApplication::setApplicationVersion(version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvault.svg")));
     QApplication::setDesktopFileName(QStringLiteral("lumvault"));
+    const lumvault::StartArguments parsed =
+        lumvault::ParseStartArguments(QApplication::arguments(), version);
+    if (AnsweredWithoutStarting(parsed)) return parsed.ExitCode;
 
     lumvault::RegisterCatalogue();
     lumvault::TCipherManager manager;
@@ -59,5 +68,11 @@ int main(int argc, char** argv) {
         window.move(place.topLeft());
     }
     window.show();
+    if (!parsed.Picture.isEmpty()) {
+        // Loaded once the window is on screen, as a dropped picture would be.
+        QMetaObject::invokeMethod(
+            &window, [&window, &parsed] { window.LoadDroppedFile(parsed.Picture); },
+            Qt::QueuedConnection);
+    }
     return QApplication::exec();
 }

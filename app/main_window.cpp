@@ -2,11 +2,15 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMimeData>
+#include <QPointer>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 
@@ -22,6 +26,35 @@
 namespace lumvault {
 namespace {
 
+// The six commands in their column from the top, which is also the keyboard's Tab order.
+struct CommandRow {
+    const char* Name;
+    const char* Caption;
+    int Y;
+    int Width;
+    const char* Key;     // portable key text, also shown in the tooltip
+    const char* Does;    // the tooltip and the screen reader's description, before the key
+    const char* Spoken;  // the screen reader's name
+    void (Tfi::*Run)();
+    bool CommandEnabling::*Enabled;
+};
+
+const CommandRow kCommands[] = {
+    {"flashb", "Flash", 8, 46, "Ctrl+H", "Hide a file in this picture", "Flash: hide a file",
+     &Tfi::flashbClick, &CommandEnabling::Flash},
+    {"catchb", "Catch", 40, 48, "Ctrl+R", "Get the hidden file back out of this picture",
+     "Catch: reveal the hidden file", &Tfi::catchbClick, &CommandEnabling::Catch},
+    {"saveb", "Save", 72, 42, "Ctrl+S", "Save this picture with the file hidden in it",
+     "Save the picture", &Tfi::savebClick, &CommandEnabling::Save},
+    {"loadb", "Load", 104, 42, "Ctrl+O", "Load a picture to hide a file in or to reveal one from",
+     "Load a picture", &Tfi::loadbClick, &CommandEnabling::Load},
+    {"Label1", "Seed", 134, 45, "Ctrl+,",
+     "Choose the bit seed, magic number, cipher, cipher mode and TIFF compression",
+     "Seed: settings", &Tfi::Label1Click, &CommandEnabling::Seed},
+    {"aboutb", "Info", 164, 30, "F1", "Show the version, licence and web address",
+     "Info: about the program", &Tfi::aboutclick, &CommandEnabling::Info},
+};
+
 void PaintBlack(QWidget* widget) {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::Window, Qt::black);
@@ -31,26 +64,44 @@ void PaintBlack(QWidget* widget) {
 
 // The buttons' column at x 480. The widths fit the classic 19-pixel face; a wider substitute
 // font gets what it needs (up to the window's edge) rather than a clipped caption.
+constexpr int kColumn = 480;
+constexpr int kWindowWidth = 538;
+
 void PlaceButton(QWidget* button, int y, int width) {
-    constexpr int kColumn = 480;
-    constexpr int kWindowWidth = 538;
     const int needed = std::min(button->sizeHint().width(), kWindowWidth - kColumn);
     button->setGeometry(kColumn, y, std::max(width, needed), 24);
 }
 
-// The one local file of a drag, when it is a picture the loader knows.
-QString DroppedPicture(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile()) return {};
-    const QString fileName = url.toLocalFile();
+// The log panel draws a frame in the focus colour while the log has the keyboard focus.
+void MarkFocus(QFrame* panel, bool focused) {
+    panel->setFrameStyle(focused ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    panel->setLineWidth(2);
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::WindowText, LabelButton::FocusColour());
+    panel->setPalette(colours);
+}
+
+bool KnownPictureKind(const QString& fileName) {
     const QString lowerName = QFileInfo(fileName).fileName().toLower();
     for (const QString& pattern : LoadablePatterns()) {
         // Patterns are "*.ext".
-        if (lowerName.endsWith(pattern.mid(1).toLower())) return fileName;
+        if (lowerName.endsWith(pattern.mid(1).toLower())) return true;
     }
-    return {};
+    return false;
 }
+
+// The local files of a drag; empty when it carries anything else.
+QStringList DroppedFiles(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    QStringList files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+const QString kUnsavedText = QStringLiteral("The picture holds a hidden file that is not saved.");
 
 }  // namespace
 
@@ -59,7 +110,7 @@ Tfi::Tfi(std::string settingsPath, Prompter& prompter, TCipherManager& manager, 
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       settingsPath_(std::move(settingsPath)),
-      prompter_(prompter),
+      prompter_(prompter, [this](const QString& line) { _Log(line); }),
       manager_(manager),
       openWeb_([](const QString& address) { QDesktopServices::openUrl(QUrl(address)); }) {
     setObjectName(QStringLiteral("fi"));
@@ -68,30 +119,12 @@ Tfi::Tfi(std::string settingsPath, Prompter& prompter, TCipherManager& manager, 
     PaintBlack(this);
     setAcceptDrops(true);
     BuildControls();
+    BuildCommands();
     FormCreate();
     UpdateEnabling();
 }
 
 void Tfi::BuildControls() {
-    flashb_ = new LabelButton(QStringLiteral("flashb"), QStringLiteral("Flash"), this);
-    PlaceButton(flashb_, 8, 46);
-    catchb_ = new LabelButton(QStringLiteral("catchb"), QStringLiteral("Catch"), this);
-    PlaceButton(catchb_, 40, 48);
-    saveb_ = new LabelButton(QStringLiteral("saveb"), QStringLiteral("Save"), this);
-    PlaceButton(saveb_, 72, 42);
-    loadb_ = new LabelButton(QStringLiteral("loadb"), QStringLiteral("Load"), this);
-    PlaceButton(loadb_, 104, 42);
-    seedb_ = new LabelButton(QStringLiteral("Label1"), QStringLiteral("Seed"), this);
-    PlaceButton(seedb_, 134, 45);
-    aboutb_ = new LabelButton(QStringLiteral("aboutb"), QStringLiteral("Info"), this);
-    PlaceButton(aboutb_, 164, 30);
-    connect(flashb_, &LabelButton::clicked, this, &Tfi::flashbClick);
-    connect(catchb_, &LabelButton::clicked, this, &Tfi::catchbClick);
-    connect(saveb_, &LabelButton::clicked, this, &Tfi::savebClick);
-    connect(loadb_, &LabelButton::clicked, this, &Tfi::loadbClick);
-    connect(seedb_, &LabelButton::clicked, this, &Tfi::Label1Click);
-    connect(aboutb_, &LabelButton::clicked, this, &Tfi::aboutclick);
-
     auto* picturePanel = new QFrame(this);
     picturePanel->setObjectName(QStringLiteral("Panel2"));
     picturePanel->setGeometry(8, 8, 457, 353);
@@ -104,13 +137,51 @@ void Tfi::BuildControls() {
     image_ = new PictureView(picturePanel);
     image_->setGeometry(picturePanel->contentsRect());
     image_->SetPicture(MakeStartPicture());
+    image_->setAccessibleName(QStringLiteral("Picture"));
+    image_->setAccessibleDescription(
+        QStringLiteral("The working picture: the loaded picture, with any file hidden in it"));
 
-    auto* logPanel = new QFrame(this);
-    logPanel->setObjectName(QStringLiteral("Panel1"));
-    logPanel->setGeometry(8, 368, 457, 105);
-    PaintBlack(logPanel);
-    log_ = new LogView(logPanel);
+    logPanel_ = new QFrame(this);
+    logPanel_->setObjectName(QStringLiteral("Panel1"));
+    logPanel_->setGeometry(8, 368, 457, 105);
+    PaintBlack(logPanel_);
+    MarkFocus(logPanel_, false);
+    log_ = new LogView(logPanel_);
     log_->setGeometry(8, 8, 433, 89);
+    log_->setTabChangesFocus(true);
+    log_->setAccessibleName(QStringLiteral("Log"));
+    log_->setAccessibleDescription(
+        QStringLiteral("What the program has done, newest last, each with its date and time"));
+    log_->installEventFilter(this);
+}
+
+void Tfi::BuildCommands() {
+    LabelButton** buttons[] = {&flashb_, &catchb_, &saveb_, &loadb_, &seedb_, &aboutb_};
+    QWidget* previous = nullptr;
+    for (std::size_t n = 0; n < std::size(kCommands); ++n) {
+        const CommandRow& row = kCommands[n];
+        auto* button = new LabelButton(QString::fromLatin1(row.Name),
+                                       QString::fromLatin1(row.Caption), this);
+        PlaceButton(button, row.Y, row.Width);
+        const QKeySequence key(QString::fromLatin1(row.Key), QKeySequence::PortableText);
+        const QString does = QString::fromLatin1(row.Does);
+        const QString tip = does + QStringLiteral(" (") +
+                            key.toString(QKeySequence::PortableText) + QStringLiteral(")");
+        button->setToolTip(tip);
+        button->setAccessibleName(QString::fromLatin1(row.Spoken));
+        button->setAccessibleDescription(tip);
+        const auto run = row.Run;
+        connect(button, &LabelButton::clicked, this, run);
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, run);
+        commands_[n] = Command{button, shortcut};
+        *buttons[n] = button;
+        if (previous != nullptr) setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, log_);
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 // Reads the bit seed and the magic number; on a settings error both keep their built-in values.
@@ -142,8 +213,14 @@ void Tfi::FormClose() {
 }
 
 void Tfi::closeEvent(QCloseEvent* event) {
-    // Closing in the middle of a pixel walk would free the picture under it.
+    // Closing in the middle of a command would free the picture under it.
     if (state_.Busy) {
+        event->ignore();
+        return;
+    }
+    bool settled = false;
+    RunCommand([this, &settled] { settled = SettleUnsaved(); });
+    if (!settled) {
         event->ignore();
         return;
     }
@@ -151,19 +228,33 @@ void Tfi::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool Tfi::SettleUnsaved() {
+    if (!state_.Unsaved) return true;
+    switch (prompter_.SaveDiscardCancel(QString::fromLatin1(kProductName), kUnsavedText)) {
+        case SaveChoice::Save:
+            SavePicture();
+            return !state_.Unsaved;
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
 void Tfi::UpdateEnabling() {
     const CommandEnabling enabling = DeriveEnabling(state_);
-    flashb_->setEnabled(enabling.Flash);
-    catchb_->setEnabled(enabling.Catch);
-    saveb_->setEnabled(enabling.Save);
-    loadb_->setEnabled(enabling.Load);
-    seedb_->setEnabled(enabling.Seed);
-    aboutb_->setEnabled(enabling.Info);
+    for (std::size_t n = 0; n < commands_.size(); ++n) {
+        const bool enabled = enabling.*(kCommands[n].Enabled);
+        commands_[n].Button->setEnabled(enabled);
+        commands_[n].Shortcut->setEnabled(enabled);
+    }
     setAcceptDrops(enabling.Load);
 }
 
 void Tfi::RunCommand(const std::function<void()>& command) {
     if (state_.Busy) return;
+    const QPointer<QWidget> focused = focusWidget();
     state_.Busy = true;
     UpdateEnabling();
     try {
@@ -177,10 +268,33 @@ void Tfi::RunCommand(const std::function<void()>& command) {
     }
     state_.Busy = false;
     UpdateEnabling();
+    if (focused && focused->isEnabled() && focused->isVisible()) focused->setFocus();
 }
 
 void Tfi::_Log(const QString& message) {
     log_->Add(message);
+}
+
+QString Tfi::DialogFolder() const {
+    try {
+        const QString last =
+            QString::fromStdString(StoredSettings::Read(settingsPath_).Folder);
+        if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    } catch (const std::exception&) {
+        // Only a convenience: the dialog still opens, in the Pictures folder.
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
+void Tfi::RememberFolder(const QString& chosenFile) {
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    // A settings line holds one line of text.
+    if (folder.contains(u'\n') || folder.contains(u'\r')) return;
+    TCFG cfg(settingsPath_);
+    cfg.PutStr(SettingKeys::Folder, folder.toStdString());
+    cfg.Commit();
 }
 
 void Tfi::flashbClick() {
@@ -201,8 +315,25 @@ void Tfi::Label1Click() {
 void Tfi::aboutclick() {
     RunCommand([this] { ShowAbout(); });
 }
+
 void Tfi::LoadDroppedFile(const QString& fileName) {
-    RunCommand([this, fileName] { LoadPictureFile(fileName); });
+    RunCommand([this, fileName] {
+        const QFileInfo file(fileName);
+        QString refusal;
+        if (file.isDir()) {
+            refusal = QStringLiteral("\"%1\" is a folder, not a picture.").arg(file.fileName());
+        } else if (!KnownPictureKind(fileName)) {
+            refusal = QStringLiteral("\"%1\" is not a kind of picture this program loads.\r\n"
+                                     "It loads %2.")
+                          .arg(file.fileName(), LoadablePatterns().join(QStringLiteral(" ")));
+        }
+        if (!refusal.isEmpty()) {
+            prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName), refusal);
+            return;
+        }
+        if (!SettleUnsaved()) return;
+        LoadPictureFile(fileName);
+    });
 }
 
 void Tfi::sdTypeChange(int filterIndex) {
@@ -210,26 +341,58 @@ void Tfi::sdTypeChange(int filterIndex) {
 }
 
 void Tfi::dragEnterEvent(QDragEnterEvent* event) {
-    if (!state_.Busy && !DroppedPicture(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
+    // Any local file is taken, so that a drop of the wrong kind is answered with a message.
+    if (!state_.Busy && !DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void Tfi::dropEvent(QDropEvent* event) {
-    const QString fileName = DroppedPicture(event->mimeData());
-    if (fileName.isEmpty() || state_.Busy) return;
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty() || state_.Busy) return;
     event->acceptProposedAction();
-    // Loaded once the drop has finished, so the dragging program is not kept waiting.
+    // Handled once the drop has finished, so the dragging program is not kept waiting.
+    if (files.size() != 1) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                RunCommand([this] {
+                    prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
+                                      QStringLiteral("Drop one picture at a time."));
+                });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString fileName = files.constFirst();
     QMetaObject::invokeMethod(
         this, [this, fileName] { LoadDroppedFile(fileName); }, Qt::QueuedConnection);
 }
 
-WaitCaption::WaitCaption(LabelButton* button) : button_(button), caption_(button->text()) {
+bool Tfi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == log_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        MarkFocus(logPanel_, event->type() == QEvent::FocusIn);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+WaitCaption::WaitCaption(LabelButton* button)
+    : button_(button), caption_(button->text()), width_(button->width()), font_(button->font()) {
     button_->setText(QStringLiteral("Wait..."));
+    // Wider than the button's caption: it takes the room up to the window's edge, and a wide
+    // substitute font steps down in size until the caption fits whole.
+    const int room = kWindowWidth - button_->x();
+    QFont smaller = font_;
+    while (button_->sizeHint().width() > room && smaller.pixelSize() > 12) {
+        smaller.setPixelSize(smaller.pixelSize() - 1);
+        button_->setFont(smaller);
+    }
+    const int needed = std::min(button_->sizeHint().width(), room);
+    if (needed > width_) button_->resize(needed, button_->height());
 }
 
 WaitCaption::~WaitCaption() {
+    button_->setFont(font_);
     button_->setText(caption_);
+    button_->resize(width_, button_->height());
 }
 
 }  // namespace lumvault

@@ -2,12 +2,18 @@
 // The main window: six label buttons on the right, the picture view and the log. It owns the
 // program state; the commands live in their own files (hide_command.cpp, reveal_command.cpp,
 // load_save_commands.cpp, seed_info_commands.cpp).
+#include <QFont>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <string>
 
+#include "app/logging_prompter.h"
 #include "app/program_state.h"
 #include "app/prompter.h"
+
+class QFrame;
+class QShortcut;
 
 namespace lumvault {
 
@@ -39,22 +45,35 @@ class Tfi final : public QWidget {
     void sdTypeChange(int filterIndex);
     void Label1Click();
     void aboutclick();
-    // Load without the dialog, as for a picture dropped on the window.
+    // Load without the dialog, as for a picture dropped on the window or named on the command
+    // line. A folder or a file of a kind the loader does not know is refused with a message.
     void LoadDroppedFile(const QString& fileName);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct Command {
+        LabelButton* Button = nullptr;
+        QShortcut* Shortcut = nullptr;
+    };
+
     void BuildControls();
+    void BuildCommands();
     void FormCreate();
     void FormClose();
     void UpdateEnabling();
     // Runs one command to completion with every command blocked meanwhile; an exception ends
-    // the command and is shown in the error box.
+    // the command and is shown in the error box (and so in the log). The keyboard focus goes
+    // back to where it was, as the running command's buttons were disabled meanwhile.
     void RunCommand(const std::function<void()>& command);
+    // True when the working picture may be replaced: it holds no unsaved hidden file, or the
+    // user saved it or chose to discard it. False when the user cancelled or the save did not
+    // happen.
+    bool SettleUnsaved();
 
     void HideFile();
     void RevealFile();
@@ -66,8 +85,14 @@ class Tfi final : public QWidget {
     void ShowSettings();
     void ShowAbout();
 
+    // Where a file dialog starts: the folder of the last file chosen in any of them (a
+    // setting), else the user's Pictures folder, else home.
+    QString DialogFolder() const;
+    // Keeps the folder of a file the user chose for the next dialog.
+    void RememberFolder(const QString& chosenFile);
+
     std::string settingsPath_;
-    Prompter& prompter_;
+    LoggingPrompter prompter_;
     TCipherManager& manager_;
     std::function<void(const QString&)> openWeb_;
     ProgramState state_;
@@ -80,11 +105,14 @@ class Tfi final : public QWidget {
     LabelButton* loadb_ = nullptr;
     LabelButton* seedb_ = nullptr;
     LabelButton* aboutb_ = nullptr;
+    std::array<Command, 6> commands_{};
     PictureView* image_ = nullptr;
+    QFrame* logPanel_ = nullptr;
     LogView* log_ = nullptr;
 };
 
-// Shows "Wait..." on a button for as long as it lives.
+// Shows "Wait..." on a button for as long as it lives, widened when needed so the caption shows
+// whole.
 class WaitCaption final {
   public:
     explicit WaitCaption(LabelButton* button);
@@ -95,6 +123,8 @@ class WaitCaption final {
   private:
     LabelButton* button_;
     QString caption_;
+    int width_;
+    QFont font_;
 };
 
 }  // namespace lumvault

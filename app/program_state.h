@@ -1,6 +1,7 @@
 #pragma once
 // The values every command shares, and the one rule that says which commands may start.
 #include <QImage>
+#include <QString>
 #include <cstdint>
 
 #include "container/bit_carrier.h"
@@ -14,6 +15,10 @@ struct ProgramState {
     std::int32_t MagicId = SettingDefaults::Magic;
     int SaveFilterIndex = 0;  // 1-based type-list entry last switched to in the save dialog
     bool Busy = false;        // a command is running
+    // The name stored for the file the last Flash hid in WorkBitmap; empty when it holds none
+    // of ours (after a load).
+    QString HiddenName;
+    bool Unsaved = false;  // WorkBitmap holds a hidden file that has not been saved since
 
     // width x height - 24 of the working picture; 0 before the first load.
     std::int64_t HideCapacity() const;

@@ -21,10 +21,21 @@ enum class MessageKind {
     Error,        // error icon
 };
 
+// The answers to "save the work first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
+struct OpenRequest {
+    QString Title;
+    QList<FileFilter> Filters;
+    QString FileName;  // selected at the start when set (a full path)
+    QString Folder;    // where the dialog starts when no file name is set
+};
+
 struct SaveRequest {
     QString Title;
     QList<FileFilter> Filters;
     QString FileName;
+    QString Folder;       // where the dialog starts; a file name without a folder goes there
     int FilterIndex = 1;  // 1-based entry shown first
     // Told the 1-based index each time the user switches the type list.
     std::function<void(int)> OnTypeChange;
@@ -35,8 +46,7 @@ class Prompter {
     virtual ~Prompter() = default;
 
     // The chosen existing file, or nothing when cancelled.
-    virtual std::optional<QString> OpenFile(const QString& title, const QList<FileFilter>& filters,
-                                            const QString& fileName) = 0;
+    virtual std::optional<QString> OpenFile(const OpenRequest& request) = 0;
     // The chosen name, or nothing when cancelled. Never asks before overwriting.
     virtual std::optional<QString> SaveFile(const SaveRequest& request) = 0;
     // The typed text (masked while typed), or nothing when cancelled.
@@ -45,6 +55,8 @@ class Prompter {
     virtual void Message(MessageKind kind, const QString& caption, const QString& text) = 0;
     // True for Yes.
     virtual bool YesNo(const QString& caption, const QString& text) = 0;
+    // Save, Discard or Cancel; closing the box is Cancel.
+    virtual SaveChoice SaveDiscardCancel(const QString& caption, const QString& text) = 0;
 };
 
 }  // namespace lumvault

@@ -27,21 +27,20 @@ QString ForDisplay(QString text) {
 
 }  // namespace
 
-std::optional<QString> QtPrompter::OpenFile(const QString& title, const QList<FileFilter>& filters,
-                                            const QString& fileName) {
-    QFileDialog dialog(owner_, title);
+std::optional<QString> QtPrompter::OpenFile(const OpenRequest& request) {
+    QFileDialog dialog(owner_, request.Title, request.Folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setNameFilters(NameFilters(filters));
-    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    dialog.setNameFilters(NameFilters(request.Filters));
+    if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtPrompter::SaveFile(const SaveRequest& request) {
-    QFileDialog dialog(owner_, request.Title);
+    QFileDialog dialog(owner_, request.Title, request.Folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -91,6 +90,21 @@ bool QtPrompter::YesNo(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, ForDisplay(text),
                     QMessageBox::Yes | QMessageBox::No, owner_);
     return box.exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtPrompter::SaveDiscardCancel(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, ForDisplay(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
 }
 
 }  // namespace lumvault

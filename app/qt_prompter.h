@@ -12,13 +12,13 @@ class QtPrompter final : public Prompter {
     // Dialogs open over the owner once it is set; before that they stand alone.
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
-    std::optional<QString> OpenFile(const QString& title, const QList<FileFilter>& filters,
-                                    const QString& fileName) override;
+    std::optional<QString> OpenFile(const OpenRequest& request) override;
     std::optional<QString> SaveFile(const SaveRequest& request) override;
     std::optional<QString> Password(const QString& caption, const QString& prompt,
                                     const QString& preset) override;
     void Message(MessageKind kind, const QString& caption, const QString& text) override;
     bool YesNo(const QString& caption, const QString& text) override;
+    SaveChoice SaveDiscardCancel(const QString& caption, const QString& text) override;
 
   private:
     QPointer<QWidget> owner_;

@@ -1,11 +1,13 @@
 // The Catch command: the hidden file back out of the working picture.
 #include <QFile>
-#include <stop_token>
+#include <QFileInfo>
 #include <utility>
+#include <vector>
 
 #include "app/app_defaults.h"
-#include "app/secret_text.h"
 #include "app/main_window.h"
+#include "app/password_prompts.h"
+#include "app/secret_text.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
 #include "container/settings_search.h"
@@ -32,8 +34,8 @@ bool AskToSearch(Prompter& prompter) {
         QStringLiteral("Search the other settings? This can take a while for a large file."));
 }
 
-void ReportWrongPassword(Tfi& window, Prompter& prompter) {
-    window._Log(QStringLiteral("Not decoded: wrong password, cipher or mode"));
+// The error box also goes to the log.
+void ReportWrongPassword(Prompter& prompter) {
     prompter.Message(MessageKind::Error, QStringLiteral("Wrong password"),
                      QStringLiteral("The password, the cipher or the cipher mode is wrong.\r\n"
                                     "The hidden file has not been restored."));
@@ -47,7 +49,6 @@ struct WipedPlain {
 }  // namespace
 
 void Tfi::RevealFile() {
-    const WaitCaption wait(catchb_);
     const StoredSettings stored = StoredSettings::Read(settingsPath_);
     ContainerSettings settings = stored.ToContainer();
     settings.Seed = state_.Seed;
@@ -55,18 +56,21 @@ void Tfi::RevealFile() {
     const ConstPixelRows pixels = RowsOf(std::as_const(state_.WorkBitmap));
 
     std::optional<FoundContainer> found;
+    std::vector<SeedCandidate> candidates;
     {
+        const WaitCaption wait(catchb_);
         WorkProgress progress(this);
-        progress.SetStage(QStringLiteral("Reading pixels..."));
-        found = FindContainer(pixels, settings, progress.Rows());
+        progress.Run(QStringLiteral("Reading pixels..."), [&] {
+            found = FindContainer(pixels, settings, progress.Rows());
+            // Another seed may have written the header: the search finds it by the magic.
+            if (!found) candidates = FindSeedCandidates(pixels, settings.Seed, settings.Magic);
+        });
     }
-    // Another seed may have written the header: the search finds it by the magic.
     bool searching = false;
     HiddenFileHeader header;
     if (found) {
         header = found->Header;
     } else {
-        const auto candidates = FindSeedCandidates(pixels, settings.Seed, settings.Magic);
         if (candidates.empty() || !AskToSearch(prompter_)) {
             prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
                               QStringLiteral("No hidden data found!"));
@@ -87,13 +91,14 @@ void Tfi::RevealFile() {
     request.Filters = {
         FileFilter{QStringLiteral("*") + extension, {QStringLiteral("*") + extension}}};
     request.FileName = QStringLiteral("restored_") + storedName;
+    request.Folder = DialogFolder();
     const std::optional<QString> target = prompter_.SaveFile(request);
     if (!target) return;
+    RememberFolder(*target);
 
     // Asked before anything is written, so that Cancel leaves no file behind.
-    std::optional<QString> typed = prompter_.Password(
-        QStringLiteral("Input password"), QStringLiteral("password: "),
-        QString::fromStdString(stored.Password));
+    std::optional<QString> typed =
+        AskPassword(prompter_, QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
 
@@ -101,35 +106,49 @@ void Tfi::RevealFile() {
     DecodedFile& decoded = revealed.Decoded;
     SearchControl control;
     if (found) {
+        const WaitCaption wait(catchb_);
         WorkProgress progress(this);
-        progress.SetStage(QStringLiteral("Decrypting..."));
         const ManagerProgress progressTarget(manager_, progress.Bytes());
-        decoded = DecodeContainer(std::move(*found), password.Bytes(), settings, manager_);
-        if (decoded.Check == CheckResult::Mismatch) {
-            SecureZero(decoded.Plain.data(), decoded.Plain.size());
-            if (!AskToSearch(prompter_)) {
-                ReportWrongPassword(*this, prompter_);
-                return;
+        progress.Run(QStringLiteral("Decrypting..."), [&] {
+            decoded = DecodeContainer(std::move(*found), password.Bytes(), settings, manager_);
+            if (decoded.Check == CheckResult::Mismatch) {
+                SecureZero(decoded.Plain.data(), decoded.Plain.size());
             }
-            searching = true;
-            control.ConfiguredTried = true;
+        });
+    }
+    if (found && decoded.Check == CheckResult::Mismatch) {
+        if (!AskToSearch(prompter_)) {
+            ReportWrongPassword(prompter_);
+            return;
         }
+        searching = true;
+        control.ConfiguredTried = true;
     }
 
     std::optional<ContainerSettings> foundSettings;
     if (searching) {
         SettingsSearchResult searched;
+        bool decodedWithoutCheck = false;
         {
+            const WaitCaption wait(catchb_);
             WorkProgress progress(this);
-            progress.SetStage(QStringLiteral("Searching the settings..."));
+            // Cancel asks the search to stop; it checks the request on its own threads.
             progress.AllowCancel();
-            std::stop_source stop;
-            control.Stop = stop.get_token();
-            control.Progress = [&](std::int64_t done, std::int64_t total) {
+            control.Stop = progress.StopToken();
+            control.Progress = [&progress](std::int64_t done, std::int64_t total) {
                 progress.Report(done, total);
-                if (progress.Cancelled()) stop.request_stop();
             };
-            searched = SearchSettings(pixels, password.Bytes(), settings, control);
+            progress.Run(QStringLiteral("Searching the settings..."), [&] {
+                searched = SearchSettings(pixels, password.Bytes(), settings, control);
+                if (searched.Outcome != SearchOutcome::NoCheck) return;
+                // The magic gives the seed; cipher and mode can only be the configured ones.
+                auto container = FindContainer(pixels, searched.Settings);
+                if (!container) return;
+                const ManagerProgress progressTarget(manager_, progress.Bytes());
+                decoded = DecodeContainer(std::move(*container), password.Bytes(),
+                                          searched.Settings, manager_);
+                decodedWithoutCheck = true;
+            });
         }
         switch (searched.Outcome) {
             case SearchOutcome::Found:
@@ -137,33 +156,37 @@ void Tfi::RevealFile() {
                 decoded.Check = CheckResult::Verified;
                 foundSettings = searched.Settings;
                 break;
-            case SearchOutcome::NoCheck: {
-                // The magic gives the seed; cipher and mode can only be the configured ones.
+            case SearchOutcome::NoCheck:
                 _Log(QStringLiteral("The hidden file stores no check: its cipher and mode "
                                     "cannot be searched."));
-                auto container = FindContainer(pixels, searched.Settings);
-                if (!container) return;
-                decoded = DecodeContainer(std::move(*container), password.Bytes(),
-                                          searched.Settings, manager_);
+                if (!decodedWithoutCheck) return;
                 foundSettings = searched.Settings;
                 break;
-            }
             case SearchOutcome::Stopped:
                 _Log(QStringLiteral("Search stopped."));
                 return;
             case SearchOutcome::NoContainer:
             case SearchOutcome::NotFound:
-                ReportWrongPassword(*this, prompter_);
+                ReportWrongPassword(prompter_);
                 return;
         }
     }
 
-    // Written whole or not at all: a temporary file in the chosen folder, renamed over the name.
-    WriteFileReplacing(QFile::encodeName(*target).toStdString(), decoded.Plain);
+    {
+        // Written whole or not at all: a temporary file in the chosen folder, renamed over the
+        // name.
+        const WaitCaption wait(catchb_);
+        WorkProgress progress(this);
+        progress.Run(QStringLiteral("Writing the file..."), [&] {
+            WriteFileReplacing(QFile::encodeName(*target).toStdString(), decoded.Plain);
+        });
+    }
+
     _Log(QStringLiteral("File cached!"));
     _Log(QStringLiteral("Need decoding..."));
     _Log(decoded.Check == CheckResult::Verified ? QStringLiteral("Decoded and verified.")
                                                 : QStringLiteral("Maybe decoded..."));
+    _Log(QStringLiteral("Restored to ") + QFileInfo(*target).absoluteFilePath());
     if (foundSettings) {
         _Log(QStringLiteral("Found: ") + QString::fromStdString(DescribeSettings(*foundSettings)));
     }

@@ -66,6 +66,11 @@ void TForm2::BuildControls() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n + 1));
         edit->setGeometry(column, y, 121, 21);
+        edit->setToolTip(QStringLiteral(
+            "Bit seed entry %1: which bit of each hidden byte goes to carrier place %1 of a "
+            "pixel. The eight entries hold 0 to 7, each once.\nPictures hidden with other "
+            "values will not be found.").arg(n));
+        edit->setAccessibleName(QStringLiteral("Bit seed entry %1").arg(n));
         edits_[static_cast<std::size_t>(n)] = edit;
     }
 
@@ -73,6 +78,11 @@ void TForm2::BuildControls() {
     magicEdit_ = new QLineEdit(this);
     magicEdit_->setObjectName(QStringLiteral("magic"));
     magicEdit_->setGeometry(66, 102, 233, 21);
+    magicEdit_->setToolTip(QStringLiteral(
+        "The number written at the head of every hidden file and looked for when revealing: a "
+        "whole number from -2147483648 to 2147483647, or $0 to $FFFFFFFF.\nPictures hidden with "
+        "another value will not be found."));
+    magicEdit_->setAccessibleName(QStringLiteral("Magic ID"));
 
     AddLabel(this, QStringLiteral("Cipher for data encryption:"), 8, 135);
     cipherList_ = AddList(this, "CBCipher", {}, QRect(8, 152, 289, 21));
@@ -139,8 +149,17 @@ void TForm2::Button1Click() {
                                          "exactly once.\r\nPlease correct the eight entries."));
         return;
     }
+    // Text that is no 32-bit number would otherwise become 0 and silently hide under, or look
+    // for, a magic number the user never chose.
+    const std::optional<std::int32_t> magic = ParseInt32(magicEdit_->text());
+    if (!magic) {
+        prompter_.Message(MessageKind::Error, windowTitle(),
+                          QStringLiteral("Magic ID must be a whole number from -2147483648 to "
+                                         "2147483647, or $0 to $FFFFFFFF.\r\nPlease correct it."));
+        return;
+    }
     seed_ = seed;
-    magic_ = ParseInt32(magicEdit_->text()).value_or(0);
+    magic_ = *magic;
     accept();
     try {
         SaveSettingsFile();

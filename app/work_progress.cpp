@@ -1,15 +1,19 @@
 #include "app/work_progress.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <memory>
 
 namespace lumvault {
 namespace {
 
-// Pumping on every report would make a walk over a large picture crawl; a few dozen times a
-// second keeps the window painting just as well.
-constexpr qint64 kPumpIntervalMs = 30;
+// The bar moves a few dozen times a second.
+constexpr int kRefreshIntervalMs = 30;
 // Short work shows no bar at all.
 constexpr qint64 kShowAfterMs = 400;
 constexpr int kSteps = 1000;
@@ -23,12 +27,11 @@ WorkProgress::WorkProgress(QWidget* owner) : dialog_(new QProgressDialog(owner))
     dialog_->setCancelButton(nullptr);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    // Shown by Report once the stage has run a while; the dialog's own timer would also pop it
+    // Shown by Refresh once the stage has run a while; the dialog's own timer would also pop it
     // up while a command merely waits for the user.
     dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     dialog_->setRange(0, kSteps);
     dialog_->hide();
-    sincePump_.start();
     sinceStage_.start();
 }
 
@@ -39,36 +42,67 @@ WorkProgress::~WorkProgress() {
     dialog_->deleteLater();
 }
 
-void WorkProgress::SetStage(const QString& label) {
-    permille_ = 0;
+void WorkProgress::Run(const QString& stage, const std::function<void()>& work) {
+    permille_ = -1;
     sinceStage_.restart();
-    if (!dialog_) return;
-    dialog_->setLabelText(label);
-    dialog_->setValue(0);
+    if (dialog_) {
+        dialog_->setLabelText(stage);
+        dialog_->setRange(0, kSteps);
+        dialog_->setValue(0);
+    }
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer refresh;
+    refresh.setInterval(kRefreshIntervalMs);
+    QObject::connect(&refresh, &QTimer::timeout, [this] { Refresh(); });
+    refresh.start();
+    worker->start();
+    // The window keeps painting and stays movable; its commands are disabled meanwhile and
+    // closing it is refused, so nothing here can start other work on the same picture.
+    loop.exec();
+    worker->wait();
+    refresh.stop();
+    if (dialog_) dialog_->hide();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkProgress::Refresh() {
+    if (!dialog_ || Cancelled()) return;  // a cancelled dialog stays hidden while the work ends
+    const int permille = permille_.load();
+    if (!dialog_->isVisible()) {
+        if (sinceStage_.elapsed() < kShowAfterMs || permille >= kSteps) return;
+        dialog_->show();
+    }
+    if (permille < 0) {
+        dialog_->setRange(0, 0);  // moving to and fro: busy, amount unknown
+    } else {
+        dialog_->setRange(0, kSteps);
+        dialog_->setValue(permille);
+    }
 }
 
 void WorkProgress::Report(std::int64_t current, std::int64_t maximal) {
-    if (maximal > 0) {
-        const std::int64_t share = std::min<std::int64_t>(current, maximal) * kSteps / maximal;
-        permille_ = std::max(permille_, static_cast<int>(share));
+    if (maximal <= 0) return;
+    const int share =
+        static_cast<int>(std::clamp<std::int64_t>(current, 0, maximal) * kSteps / maximal);
+    int seen = permille_.load();
+    while (share > seen && !permille_.compare_exchange_weak(seen, share)) {
     }
-    if (sincePump_.elapsed() < kPumpIntervalMs) return;
-    sincePump_.restart();
-    if (dialog_) {
-        if (!dialog_->isVisible() && sinceStage_.elapsed() >= kShowAfterMs && permille_ < kSteps) {
-            dialog_->show();
-        }
-        dialog_->setValue(permille_);
-    }
-    // The window stays disabled for commands while this runs (see DeriveEnabling), so the
-    // events handled here can repaint and move it but not start another command.
-    QCoreApplication::processEvents();
 }
 
 void WorkProgress::AllowCancel() {
     if (!dialog_) return;
     dialog_->setCancelButtonText(QStringLiteral("Cancel"));
-    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { cancelled_ = true; });
+    // The work runs on its own thread; it sees the request through StopToken() and ends early.
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { stop_.request_stop(); });
 }
 
 RowProgress WorkProgress::Rows() {

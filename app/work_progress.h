@@ -1,12 +1,16 @@
 #pragma once
-// Progress of a long command: a bar that appears once the work takes a while, fed from the
-// framework's file-run reports and from the pixel walks, and the event pumping that keeps the
-// window painting meanwhile.
+// Long work off the window's thread: each stage runs on a worker thread while the window's event
+// loop keeps it painting, and a bar appears once a stage takes a while. The bar follows the
+// reports of the framework's file runs and of the pixel walks; work that reports nothing (a
+// picture being read or written) shows a moving bar instead.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <stop_token>
 
 #include "container/bit_carrier.h"
 #include "crypto/cipher_manager.h"
@@ -21,26 +25,34 @@ class WorkProgress final {
     WorkProgress(const WorkProgress&) = delete;
     WorkProgress& operator=(const WorkProgress&) = delete;
 
-    // A new stage starts the bar again from zero with its own label.
-    void SetStage(const QString& label);
-    void Report(std::int64_t current, std::int64_t maximal);
+    // Runs work on a worker thread under the stage's label and returns when it is done,
+    // rethrowing what it threw. The caller keeps everything work touches away from other code
+    // meanwhile (the window runs no other command while one runs, see DeriveEnabling).
+    void Run(const QString& stage, const std::function<void()>& work);
 
+    // Safe from any thread.
+    void Report(std::int64_t current, std::int64_t maximal);
     RowProgress Rows();
     TProgressEvent Bytes();
 
-    // Offers a Cancel button for the work that follows; Cancelled() tells when it was pressed.
+    // Offers a Cancel button for the work that follows. Pressing it (or Escape) asks the work
+    // to stop through StopToken(), which the work checks on its own thread; Cancelled() tells
+    // whether it was pressed.
     void AllowCancel();
-    bool Cancelled() const { return cancelled_; }
+    bool Cancelled() const { return stop_.stop_requested(); }
+    std::stop_token StopToken() const { return stop_.get_token(); }
 
-    // The highest fraction reported so far in this stage, in thousandths.
-    int Permille() const { return permille_; }
+    // The highest fraction reported so far in this stage, in thousandths; -1 before any report.
+    int Permille() const { return permille_.load(); }
 
   private:
+    // On the window's thread: shows the bar once the stage has run a while, and moves it.
+    void Refresh();
+
     QPointer<QProgressDialog> dialog_;
-    QElapsedTimer sincePump_;
     QElapsedTimer sinceStage_;
-    int permille_ = 0;
-    bool cancelled_ = false;
+    std::atomic<int> permille_{-1};
+    std::stop_source stop_;
 };
 
 // Points the manager's progress reports at a target for as long as it lives.

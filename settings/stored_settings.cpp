@@ -22,6 +22,7 @@ StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {
     s.Tiff = cfg.GetInt(SettingKeys::Tiff, s.Tiff);
     s.Password = cfg.GetStr(SettingKeys::Password, s.Password);
     s.WebAddress = cfg.GetStr(SettingKeys::WebAddress, s.WebAddress);
+    s.Folder = cfg.GetStr(SettingKeys::Folder, s.Folder);
     return s;
 }
 

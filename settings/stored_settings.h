@@ -21,6 +21,7 @@ struct SettingKeys {
     static constexpr const char* Tiff = "tiff";
     static constexpr const char* Password = "password";  // the password box's first text
     static constexpr const char* WebAddress = "url";     // the about box's web address
+    static constexpr const char* Folder = "folder";      // where the last file dialog was left
 };
 
 struct SettingDefaults {
@@ -32,6 +33,8 @@ struct SettingDefaults {
     static constexpr const char* Password = "";
     // Empty: no address is opened unless the settings name one.
     static constexpr const char* WebAddress = "";
+    // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
+    static constexpr const char* Folder = "";
 };
 
 // The stored values as the file holds them. Any stored value is kept as it reads (an old file
@@ -44,6 +47,7 @@ struct StoredSettings {
     std::int32_t Tiff = SettingDefaults::Tiff;
     std::string Password = SettingDefaults::Password;
     std::string WebAddress = SettingDefaults::WebAddress;
+    std::string Folder = SettingDefaults::Folder;
 
     // Every key from one open batch; an absent key, or a number that does not parse, keeps its
     // default.

@@ -21,9 +21,12 @@ class HideRevealTest : public AppTest {
         Load(WriteBmp(QStringLiteral("source.bmp"), NoisePicture(width, height)));
     }
 
-    // Hides file with the given password and answers No to saving.
+    // Hides file with the given password (typed twice) and answers No to saving; an earlier
+    // unsaved file is discarded.
     void Hide(const QString& file, const QString& password = kPassword) {
+        if (window_->State().Unsaved) prompter_.UnsavedAnswers.push_back(SaveChoice::Discard);
         prompter_.OpenAnswers.push_back(file);
+        prompter_.PasswordAnswers.push_back(password);
         prompter_.PasswordAnswers.push_back(password);
         prompter_.YesNoAnswers.push_back(false);
         window_->flashbClick();
@@ -67,16 +70,20 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
 
     prompter_.OpenAnswers.push_back(file);
     prompter_.PasswordAnswers.push_back(kPassword);
+    prompter_.PasswordAnswers.push_back(kPassword);
     prompter_.YesNoAnswers.push_back(true);
     prompter_.SaveAnswers.push_back(SaveAnswer{typed, save.SwitchTypeTo});
     window_->flashbClick();
     ASSERT_TRUE(prompter_.Spent());
 
     const auto passwords = prompter_.Of(QStringLiteral("password"));
-    ASSERT_EQ(passwords.size(), 1u);
+    ASSERT_EQ(passwords.size(), 2u);
     EXPECT_EQ(passwords[0].Caption, QStringLiteral("Input password"));
-    EXPECT_EQ(passwords[0].Text, QStringLiteral("password: "));
-    EXPECT_EQ(passwords[0].Preset, QString()) << "no password is built in";
+    EXPECT_EQ(passwords[1].Caption, QStringLiteral("Repeat the password"));
+    for (const Prompt& password : passwords) {
+        EXPECT_EQ(password.Text, QStringLiteral("password: "));
+        EXPECT_EQ(password.Preset, QString()) << "no password is built in";
+    }
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Caption, QStringLiteral("File now in image"));
@@ -92,10 +99,11 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].Caption, QStringLiteral("Choose name for picture"));
     EXPECT_EQ(saves[0].Text, QString());
-    ASSERT_EQ(saves[0].Filters.size(), 3);
+    ASSERT_EQ(saves[0].Filters.size(), 4);
     EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*.bmp"));
     EXPECT_EQ(saves[0].Filters[1].Shown, QStringLiteral("*.tiff"));
     EXPECT_EQ(saves[0].Filters[2].Shown, QStringLiteral("*.tif"));
+    EXPECT_EQ(saves[0].Filters[3].Shown, QStringLiteral("*.png"));
 
     QStringList expectedLog = {QStringLiteral("Flashing notes.txt"), QStringLiteral("Wrote: 5024")};
     if (save.LogsSave) expectedLog << QStringLiteral("Saved to ") + saved;
@@ -113,7 +121,8 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     EXPECT_EQ(ReadFile(restored), secret);
     EXPECT_EQ(LogMessages().mid(2),
               QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
-                           QStringLiteral("Decoded and verified.")}));
+                           QStringLiteral("Decoded and verified."),
+                           QStringLiteral("Restored to ") + restored}));
     const auto revealSaves = prompter_.Of(QStringLiteral("save"));
     ASSERT_EQ(revealSaves.size(), 2u);
     EXPECT_EQ(revealSaves[1].Caption, QStringLiteral("Choose name for restored file"));
@@ -138,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
         SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2", false},
         SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3", false},
-        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7", false}),
+        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7", false},
+        // PNG follows the listed types; a typed .bmp still writes a PNG.
+        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0", true}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(HideRevealTest, SaveDialogStartsOnTheTypeLastSwitchedTo) {
@@ -219,6 +230,53 @@ TEST_F(HideRevealTest, CancelAtEachHidePromptChangesNothing) {
     EXPECT_EQ(Button("flashb")->text(), QStringLiteral("Flash"));
 }
 
+struct PasswordCase {
+    const char* Label;
+    std::vector<std::optional<QString>> Typed;  // the answers, in order
+    const char* Boxes;  // the boxes asked: I "Input password", R "Repeat the password"
+    bool Hidden;
+    int Refusals;  // error boxes: an empty password, or two that differ
+};
+
+TEST_F(HideRevealTest, HidingAsksTwiceAndRefusesEmptyOrDifferentPasswords) {
+    const QString a = QStringLiteral("first");
+    const QString b = QStringLiteral("other");
+    const PasswordCase cases[] = {
+        {"Same twice", {a, a}, "IR", true, 0},
+        {"Empty, then same twice", {QString(), a, a}, "IIR", true, 1},
+        {"Differ, then same twice", {a, b, b, b}, "IRIR", true, 1},
+        {"Cancel first", {std::nullopt}, "I", false, 0},
+        {"Cancel the repeat", {a, std::nullopt}, "IR", false, 0},
+        {"Empty, then cancel", {QString(), std::nullopt}, "II", false, 1},
+    };
+    const QString file = WriteFile(QStringLiteral("p.txt"), "pass me");
+    for (const PasswordCase& test : cases) {
+        window_ = MakeWindow();
+        LoadCover(64, 64);
+        prompter_.Prompts.clear();
+        const QImage before = window_->State().WorkBitmap.copy();
+        prompter_.OpenAnswers.push_back(file);
+        for (const auto& typed : test.Typed) prompter_.PasswordAnswers.push_back(typed);
+        if (test.Hidden) prompter_.YesNoAnswers.push_back(false);
+        window_->flashbClick();
+        EXPECT_TRUE(prompter_.Spent()) << test.Label;
+        QString boxes;
+        for (const Prompt& password : prompter_.Of(QStringLiteral("password"))) {
+            boxes += password.Caption == QStringLiteral("Repeat the password") ? u'R' : u'I';
+        }
+        EXPECT_EQ(boxes, QString::fromLatin1(test.Boxes)) << test.Label;
+        std::size_t refusals = 0;
+        for (const Prompt& message : Messages()) refusals += message.Message == MessageKind::Error;
+        EXPECT_EQ(refusals, static_cast<std::size_t>(test.Refusals)) << test.Label;
+        EXPECT_EQ(window_->State().WorkBitmap != before, test.Hidden) << test.Label;
+        if (test.Hidden) {
+            Reveal(PathOf(QStringLiteral("p_back.txt")), test.Typed.back().value());
+            EXPECT_EQ(ReadFile(PathOf(QStringLiteral("p_back.txt"))), QByteArray("pass me"))
+                << test.Label;
+        }
+    }
+}
+
 TEST_F(HideRevealTest, PasswordBoxStartsWithTheSettingsPassword) {
     PutSetting("password", "5555555555");
     LoadCover(64, 64);
@@ -292,7 +350,8 @@ TEST_F(HideRevealTest, CancelAtEachRevealPromptWritesNothing) {
 
     prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 0});
     window_->catchbClick();
-    EXPECT_EQ(prompter_.Of(QStringLiteral("password")).size(), 1u) << "no password after Cancel";
+    EXPECT_EQ(prompter_.Of(QStringLiteral("password")).size(), 2u)
+        << "the hide's two; none after Cancel";
 
     prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
     prompter_.PasswordAnswers.push_back(std::nullopt);
@@ -353,6 +412,7 @@ TEST_F(HideRevealTest, TheSearchFindsTheSettingsAPictureWasHiddenWith) {
     const QString saved = PathOf(QStringLiteral("other.bmp"));
     prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("notes.txt"), secret));
     prompter_.PasswordAnswers.push_back(kPassword);
+    prompter_.PasswordAnswers.push_back(kPassword);  // asked twice when hiding
     prompter_.YesNoAnswers.push_back(true);
     prompter_.SaveAnswers.push_back(SaveAnswer{saved, 0});
     window_->flashbClick();
@@ -433,7 +493,8 @@ TEST_F(HideRevealTest, ContainerWithoutCheckMaybeDecodes) {
     EXPECT_EQ(ReadFile(target), secret);
     EXPECT_EQ(LogMessages().mid(2),
               QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
-                           QStringLiteral("Maybe decoded...")}));
+                           QStringLiteral("Maybe decoded..."),
+                           QStringLiteral("Restored to ") + target}));
 }
 
 TEST_F(HideRevealTest, EmptyFileComesBackEmpty) {
@@ -477,7 +538,8 @@ TEST_F(HideRevealTest, ModeOutsideTheListIsTakenAsCts) {
     const QString target = PathOf(QStringLiteral("m_back.txt"));
     Reveal(target);
     EXPECT_EQ(ReadFile(target), secret);
-    EXPECT_EQ(LogMessages().back(), QStringLiteral("Decoded and verified."));
+    EXPECT_EQ(LogMessages().value(LogMessages().size() - 2),
+              QStringLiteral("Decoded and verified."));
 }
 
 TEST_F(HideRevealTest, EveryOfferedCipherRoundTrips) {
@@ -501,7 +563,9 @@ TEST_F(HideRevealTest, EveryOfferedCipherRoundTrips) {
         const QString target = PathOf(QStringLiteral("c_back.bin"));
         Reveal(target);
         EXPECT_EQ(ReadFile(target), secret) << name << " mode " << mode;
-        EXPECT_EQ(LogMessages().back(), QStringLiteral("Decoded and verified.")) << name;
+        EXPECT_EQ(LogMessages().value(LogMessages().size() - 2),
+                  QStringLiteral("Decoded and verified."))
+            << name;
         QFile::remove(target);
     }
 }
@@ -510,6 +574,7 @@ TEST_F(HideRevealTest, ChangedMagicFindsNothing) {
     LoadCover(64, 64);
     const QString saved = PathOf(QStringLiteral("hidden.bmp"));
     prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("a.txt"), "abc"));
+    prompter_.PasswordAnswers.push_back(kPassword);
     prompter_.PasswordAnswers.push_back(kPassword);
     prompter_.YesNoAnswers.push_back(true);
     prompter_.SaveAnswers.push_back(SaveAnswer{saved, 0});

@@ -7,7 +7,13 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "app/log_view.h"
+#include "app/logging_prompter.h"
+#include "app/start_arguments.h"
 #include "app/picture_view.h"
 #include "app_fixture.h"
 #include "container/bit_carrier.h"
@@ -199,7 +205,11 @@ TEST_F(MainWindowTest, FailedLoadChangesNothingAndShowsTheError) {
     const QStringList log = LogLines();
     Load(bad);
     EXPECT_EQ(window_->State().WorkBitmap, before);
-    EXPECT_EQ(LogLines(), log);
+    // The log gains only the error, as every error box is also logged.
+    EXPECT_EQ(LogLines().mid(0, log.size()), log);
+    EXPECT_EQ(LogMessages().back(),
+              ErrorLogLine(QStringLiteral("Lumvault"), prompter_.Prompts.back().Text));
+    EXPECT_EQ(LogLines().size(), log.size() + 2);
     EXPECT_TRUE(Button("flashb")->isEnabled());
 }
 
@@ -219,14 +229,189 @@ TEST_F(MainWindowTest, DroppedPictureLoadsAsLoadWould) {
     EXPECT_TRUE(prompter_.Prompts.empty());
 }
 
-TEST_F(MainWindowTest, DragOfAnythingButAPictureIsRefused) {
-    const QString text = WriteFile(QStringLiteral("notes.txt"), "hello");
+struct RefusedDrop {
+    const char* Label;
+    QStringList Names;  // made in the temporary folder; a name ending in "/" is a folder
+    const char* Says;
+};
+
+TEST_F(MainWindowTest, DropOfAFolderOrAnUnknownKindSaysSoAndChangesNothing) {
+    const RefusedDrop cases[] = {
+        {"folder", {"pictures.bmp/"}, "is a folder"},
+        {"text file", {"notes.txt"}, "is not a kind of picture"},
+        {"no extension", {"README"}, "is not a kind of picture"},
+        {"two pictures", {"a.bmp", "b.bmp"}, "one picture at a time"},
+    };
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(16, 16)));
+    for (const RefusedDrop& test : cases) {
+        QList<QUrl> urls;
+        for (const QString& name : test.Names) {
+            if (name.endsWith(u'/')) {
+                QDir(dir_.path()).mkdir(name.chopped(1));
+                urls << QUrl::fromLocalFile(PathOf(name.chopped(1)));
+            } else {
+                urls << QUrl::fromLocalFile(name.endsWith(QStringLiteral(".bmp"))
+                                                ? WriteBmp(name, NoisePicture(4, 4))
+                                                : WriteFile(name, "hello"));
+            }
+        }
+        const QImage before = window_->State().WorkBitmap;
+        prompter_.Prompts.clear();
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << test.Label << ": taken, to be answered";
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_.get(), &drop);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompter_.Prompts.size(), 1u) << test.Label;
+        EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error) << test.Label;
+        EXPECT_TRUE(prompter_.Prompts[0].Text.contains(QString::fromLatin1(test.Says)))
+            << test.Label << ": " << prompter_.Prompts[0].Text.toStdString();
+        EXPECT_EQ(window_->State().WorkBitmap, before) << test.Label;
+    }
+}
+
+TEST_F(MainWindowTest, DragOfSomethingOtherThanLocalFilesIsRefused) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(text)});
+    data.setText(QStringLiteral("just text"));
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     enter.ignore();
     QCoreApplication::sendEvent(window_.get(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, EveryErrorBoxIsAlsoInTheLog) {
+    Load(WriteFile(QStringLiteral("broken.bmp"), QByteArray("BM not a bitmap")));
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(10, 10)));
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), QByteArray(100, 'x')));
+    window_->flashbClick();
+    const auto errors = prompter_.Of(QStringLiteral("message"));
+    ASSERT_EQ(errors.size(), 2u);
+    const QStringList lines = LogLines();
+    for (const Prompt& error : errors) {
+        const qsizetype at = LogMessages().indexOf(ErrorLogLine(error.Caption, error.Text));
+        EXPECT_GE(at, 0) << error.Text.toStdString();
+        // Each with its own date-and-time line before it.
+        EXPECT_TRUE(lines.value(2 * at).contains(QStringLiteral(" / ")));
+    }
+    EXPECT_EQ(ErrorLogLine(QStringLiteral("File is too big"), errors[1].Text),
+              QStringLiteral("File is too big: There is not enough space in image data to write "
+                             "such file File is 124, but i can write 76"));
+}
+
+TEST_F(MainWindowTest, WaitIsShownWholeWhileWorkRunsAndNotWhileTheUserTypes) {
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(64, 64)));
+    const QString file = WriteFile(QStringLiteral("a.txt"), "abc");
+    LabelButton* flash = Button("flashb");
+    const int width = flash->width();
+    {
+        const WaitCaption wait(flash);
+        EXPECT_EQ(flash->text(), QStringLiteral("Wait..."));
+        EXPECT_GE(flash->width(), flash->sizeHint().width()) << "not clipped";
+        EXPECT_LE(flash->geometry().right(), window_->width());
+    }
+    EXPECT_EQ(flash->text(), QStringLiteral("Flash"));
+    EXPECT_EQ(flash->width(), width);
+    // No prompt, of hide or of reveal, sees "Wait...".
+    prompter_.OnPrompt = [&](const Prompt& prompt) {
+        EXPECT_EQ(flash->text(), QStringLiteral("Flash")) << prompt.Caption.toStdString();
+        EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch")) << prompt.Caption.toStdString();
+    };
+    prompter_.OpenAnswers.push_back(file);
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    prompter_.YesNoAnswers.push_back(false);
+    window_->flashbClick();
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("back.txt")), 0});
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    window_->catchbClick();
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("back.txt"))), QByteArray("abc"));
+}
+
+TEST_F(MainWindowTest, CatchSaysInTheLogWhereTheFileWent) {
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(64, 64)));
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("a.txt"), "abc"));
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    prompter_.YesNoAnswers.push_back(false);
+    window_->flashbClick();
+    const QString target = PathOf(QStringLiteral("out/../back.txt"));
+    QDir(dir_.path()).mkdir(QStringLiteral("out"));
+    prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
+    prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
+    window_->catchbClick();
+    EXPECT_EQ(LogMessages().back(),
+              QStringLiteral("Restored to ") + QFileInfo(target).absoluteFilePath());
+}
+
+TEST_F(MainWindowTest, FileDialogsSayWhatTheyAreForAndStartWhereTheUserLastWas) {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString first = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    QDir(dir_.path()).mkdir(QStringLiteral("covers"));
+    const QString cover = WriteBmp(QStringLiteral("covers/cover.bmp"), NoisePicture(32, 32));
+
+    Load(cover);
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->flashbClick();
+    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 0});
+    window_->savebClick();
+    const auto opens = prompter_.Of(QStringLiteral("open"));
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[0].Caption, QStringLiteral("Load a picture"));
+    EXPECT_EQ(opens[0].Folder, first) << "the first dialog: Pictures, or home";
+    EXPECT_EQ(opens[1].Caption, QStringLiteral("Choose the file to hide"));
+    EXPECT_EQ(opens[1].Folder, PathOf(QStringLiteral("covers")));
+    EXPECT_EQ(prompter_.Of(QStringLiteral("save")).at(0).Folder, PathOf(QStringLiteral("covers")));
+    // The folder is a setting, so the next start begins there too.
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("folder=") + PathOf(QStringLiteral("covers"))));
+    window_ = MakeWindow();
+    prompter_.OpenAnswers.push_back(std::nullopt);
+    window_->loadbClick();
+    EXPECT_EQ(prompter_.Of(QStringLiteral("open")).back().Folder, PathOf(QStringLiteral("covers")));
+}
+
+TEST_F(MainWindowTest, PictureNamedOnTheCommandLineLoadsAtStart) {
+    const QString path = WriteBmp(QStringLiteral("given.bmp"), NoisePicture(12, 8));
+    const StartArguments parsed =
+        ParseStartArguments({QStringLiteral("lumvault"), path}, QStringLiteral("1.2.3"));
+    EXPECT_EQ(parsed.ExitCode, -1);
+    ASSERT_EQ(parsed.Picture, path);
+    window_->LoadDroppedFile(parsed.Picture);
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(12, 8));
+    EXPECT_EQ(LogMessages().value(0), QStringLiteral("Loaded from ") + path);
+    EXPECT_TRUE(prompter_.Prompts.empty());
+}
+
+struct ArgumentsCase {
+    QStringList Arguments;
+    int ExitCode;
+    const char* Says;  // part of the printed text; empty when the program starts
+};
+
+TEST_F(MainWindowTest, CommandLineTakesOnePictureTheVersionOrHelp) {
+    const ArgumentsCase cases[] = {
+        {{"lumvault"}, -1, ""},
+        {{"lumvault", "--version"}, 0, "lumvault 1.2.3"},
+        {{"lumvault", "-v"}, 0, "lumvault 1.2.3"},
+        {{"lumvault", "--help"}, 0, "Usage: lumvault [PICTURE]"},
+        {{"lumvault", "--frobnicate"}, 1, "unknown option --frobnicate"},
+        {{"lumvault", "a.bmp", "b.bmp"}, 1, "one picture at a time"},
+        {{"lumvault", "--", "-odd.bmp"}, -1, ""},
+    };
+    for (const ArgumentsCase& test : cases) {
+        const StartArguments parsed = ParseStartArguments(test.Arguments, QStringLiteral("1.2.3"));
+        const std::string label = test.Arguments.join(u' ').toStdString();
+        EXPECT_EQ(parsed.ExitCode, test.ExitCode) << label;
+        EXPECT_TRUE(parsed.Message.contains(QString::fromLatin1(test.Says))) << label;
+    }
+    EXPECT_EQ(ParseStartArguments({QStringLiteral("lumvault"), QStringLiteral("rel.bmp")},
+                                  QString())
+                  .Picture,
+              QDir::current().absoluteFilePath(QStringLiteral("rel.bmp")));
 }
 
 TEST_F(MainWindowTest, NoCommandStartsWhileAnotherRuns) {

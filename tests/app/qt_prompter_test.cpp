@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -130,9 +131,13 @@ TEST(QtPrompterTest, SaveDialogReportsTypeChangesAndNeverAsksToOverwrite) {
 
 TEST(QtPrompterTest, OpenDialogWantsAnExistingFileAndCancels) {
     QtPrompter prompter;
+    QTemporaryDir dir;
     bool seen = false;
     AnswerNextDialog<QFileDialog>(
-        [](QFileDialog& dialog) {
+        [&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose the file to hide"));
+            EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(dir.path()).canonicalPath())
+                << "starts in the folder asked for";
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
             EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
             EXPECT_TRUE(dialog.filter() & QDir::Hidden);
@@ -140,10 +145,37 @@ TEST(QtPrompterTest, OpenDialogWantsAnExistingFileAndCancels) {
             dialog.reject();
         },
         &seen);
-    EXPECT_EQ(prompter.OpenFile(
-                  QString(), {FileFilter{QStringLiteral("*.*"), {QStringLiteral("*")}}}, QString()),
-              std::nullopt);
+    OpenRequest request;
+    request.Title = QStringLiteral("Choose the file to hide");
+    request.Filters = {FileFilter{QStringLiteral("*.*"), {QStringLiteral("*")}}};
+    request.Folder = dir.path();
+    EXPECT_EQ(prompter.OpenFile(request), std::nullopt);
     EXPECT_TRUE(seen);
+}
+
+TEST(QtPrompterTest, UnsavedWorkBoxOffersSaveDiscardAndCancel) {
+    QtPrompter prompter;
+    struct Case {
+        QMessageBox::StandardButton Pressed;
+        SaveChoice Expected;
+    };
+    for (const Case& test : {Case{QMessageBox::Save, SaveChoice::Save},
+                             Case{QMessageBox::Discard, SaveChoice::Discard},
+                             Case{QMessageBox::Cancel, SaveChoice::Cancel}}) {
+        bool seen = false;
+        AnswerNextDialog<QMessageBox>(
+            [&](QMessageBox& box) {
+                EXPECT_EQ(box.windowTitle(), QStringLiteral("Lumvault"));
+                EXPECT_EQ(box.standardButtons(),
+                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+                EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+                box.button(test.Pressed)->click();
+            },
+            &seen);
+        EXPECT_EQ(prompter.SaveDiscardCancel(QStringLiteral("Lumvault"), QStringLiteral("text")),
+                  test.Expected);
+        EXPECT_TRUE(seen);
+    }
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ bool Take(std::deque<Answer>& answers, const Prompt& prompt, Answer& out) {
 
 }  // namespace
 
-std::optional<QString> ScriptedPrompter::OpenFile(const QString& title,
-                                                  const QList<FileFilter>& filters,
-                                                  const QString& fileName) {
-    Prompt prompt{QStringLiteral("open"), title, fileName, {}, filters, 1, MessageKind::Plain};
+std::optional<QString> ScriptedPrompter::OpenFile(const OpenRequest& request) {
+    Prompt prompt{QStringLiteral("open"), request.Title,      request.FileName, {},
+                  request.Filters,        1, MessageKind::Plain, request.Folder};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
     std::optional<QString> answer;
@@ -34,7 +33,7 @@ std::optional<QString> ScriptedPrompter::OpenFile(const QString& title,
 
 std::optional<QString> ScriptedPrompter::SaveFile(const SaveRequest& request) {
     Prompt prompt{QStringLiteral("save"), request.Title,       request.FileName,  {},
-                  request.Filters,        request.FilterIndex, MessageKind::Plain};
+                  request.Filters,        request.FilterIndex, MessageKind::Plain, request.Folder};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
     SaveAnswer answer;
@@ -45,7 +44,7 @@ std::optional<QString> ScriptedPrompter::SaveFile(const SaveRequest& request) {
 
 std::optional<QString> ScriptedPrompter::Password(const QString& caption, const QString& prompt,
                                                   const QString& preset) {
-    Prompt record{QStringLiteral("password"), caption, prompt, preset, {}, 0, MessageKind::Plain};
+    Prompt record{QStringLiteral("password"), caption, prompt, preset, {}, 0, MessageKind::Plain, {}};
     Prompts.push_back(record);
     if (OnPrompt) OnPrompt(record);
     std::optional<QString> answer;
@@ -54,18 +53,27 @@ std::optional<QString> ScriptedPrompter::Password(const QString& caption, const 
 }
 
 void ScriptedPrompter::Message(MessageKind kind, const QString& caption, const QString& text) {
-    Prompt prompt{QStringLiteral("message"), caption, text, {}, {}, 0, kind};
+    Prompt prompt{QStringLiteral("message"), caption, text, {}, {}, 0, kind, {}};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
 }
 
 bool ScriptedPrompter::YesNo(const QString& caption, const QString& text) {
-    Prompt prompt{QStringLiteral("yesno"), caption, text, {}, {}, 0, MessageKind::Plain};
+    Prompt prompt{QStringLiteral("yesno"), caption, text, {}, {}, 0, MessageKind::Plain, {}};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
     bool yes = false;
     Take(YesNoAnswers, prompt, yes);
     return yes;
+}
+
+SaveChoice ScriptedPrompter::SaveDiscardCancel(const QString& caption, const QString& text) {
+    Prompt prompt{QStringLiteral("unsaved"), caption, text, {}, {}, 0, MessageKind::Plain, {}};
+    Prompts.push_back(prompt);
+    if (OnPrompt) OnPrompt(prompt);
+    SaveChoice choice = SaveChoice::Cancel;
+    Take(UnsavedAnswers, prompt, choice);
+    return choice;
 }
 
 std::vector<Prompt> ScriptedPrompter::Of(const QString& kind) const {
@@ -78,7 +86,7 @@ std::vector<Prompt> ScriptedPrompter::Of(const QString& kind) const {
 
 bool ScriptedPrompter::Spent() const {
     return OpenAnswers.empty() && SaveAnswers.empty() && PasswordAnswers.empty() &&
-           YesNoAnswers.empty();
+           YesNoAnswers.empty() && UnsavedAnswers.empty();
 }
 
 }  // namespace lumvault::testing

@@ -11,13 +11,14 @@
 namespace lumvault::testing {
 
 struct Prompt {
-    QString Kind;  // "open", "save", "password", "message", "yesno"
+    QString Kind;  // "open", "save", "password", "message", "yesno", "unsaved"
     QString Caption;
     QString Text;    // message text, password prompt, or the dialog's proposed file name
     QString Preset;  // the password box's starting text
     QList<FileFilter> Filters;
     int FilterIndex = 0;
     MessageKind Message = MessageKind::Plain;
+    QString Folder;  // where a file dialog starts
 };
 
 struct SaveAnswer {
@@ -31,18 +32,19 @@ class ScriptedPrompter final : public Prompter {
     std::deque<SaveAnswer> SaveAnswers;
     std::deque<std::optional<QString>> PasswordAnswers;
     std::deque<bool> YesNoAnswers;
+    std::deque<SaveChoice> UnsavedAnswers;
     // Run at each prompt before it is answered, e.g. to look at the window meanwhile.
     std::function<void(const Prompt&)> OnPrompt;
 
     std::vector<Prompt> Prompts;
 
-    std::optional<QString> OpenFile(const QString& title, const QList<FileFilter>& filters,
-                                    const QString& fileName) override;
+    std::optional<QString> OpenFile(const OpenRequest& request) override;
     std::optional<QString> SaveFile(const SaveRequest& request) override;
     std::optional<QString> Password(const QString& caption, const QString& prompt,
                                     const QString& preset) override;
     void Message(MessageKind kind, const QString& caption, const QString& text) override;
     bool YesNo(const QString& caption, const QString& text) override;
+    SaveChoice SaveDiscardCancel(const QString& caption, const QString& text) override;
 
     // The prompts of one kind, in order.
     std::vector<Prompt> Of(const QString& kind) const;

@@ -150,10 +150,10 @@ TEST_F(SettingsDialogTest, SeedMustBeAPermutationOfZeroToSeven) {
 
 struct MagicCase {
     const char* Typed;
-    std::int32_t Stored;
+    std::optional<std::int32_t> Stored;  // nothing: refused, the dialog stays open
 };
 
-TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumber) {
+TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumberAndRefusesOtherText) {
     const MagicCase cases[] = {
         {"218893578", 218893578},
         {"-1", -1},
@@ -161,18 +161,45 @@ TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumber) {
         {"-2147483648", INT32_MIN},
         {"$0D0C0D0A", 218893578},
         {"$FFFFFFFF", -1},
-        // Not a number, or out of range: 0.
-        {"abc", 0},
-        {"2147483648", 0},
-        {"12x", 0},
-        {"", 0},
+        {"abc", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"12x", std::nullopt},
+        {"", std::nullopt},
     };
     for (const MagicCase& test : cases) {
+        magic_ = 7;
+        prompter_.Prompts.clear();
+        QFile::remove(PathOf(QStringLiteral("lumvault.seed")));
         auto dialog = Open();
+        dialog->show();
         Edit(*dialog, QStringLiteral("magic"))->setText(QString::fromLatin1(test.Typed));
         ClickSave(*dialog);
-        EXPECT_EQ(magic_, test.Stored) << test.Typed;
+        if (test.Stored) {
+            EXPECT_EQ(magic_, *test.Stored) << test.Typed;
+            EXPECT_TRUE(prompter_.Prompts.empty()) << test.Typed;
+        } else {
+            EXPECT_EQ(magic_, 7) << test.Typed;
+            EXPECT_TRUE(dialog->isVisible()) << test.Typed << ": the dialog stays open";
+            ASSERT_EQ(prompter_.Prompts.size(), 1u) << test.Typed;
+            EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error);
+            EXPECT_TRUE(prompter_.Prompts[0].Text.startsWith(QStringLiteral("Magic ID")));
+            EXPECT_TRUE(SettingsLines().isEmpty()) << test.Typed << ": nothing written";
+        }
+        dialog->close();
     }
+}
+
+TEST_F(SettingsDialogTest, SeedAndMagicBoxesExplainThemselves) {
+    auto dialog = Open();
+    for (int n = 1; n <= 8; ++n) {
+        const QString tip = Edit(*dialog, QStringLiteral("Edit%1").arg(n))->toolTip();
+        EXPECT_TRUE(tip.contains(QStringLiteral("will not be found"))) << n;
+        EXPECT_TRUE(tip.contains(QStringLiteral("0 to 7"))) << n;
+    }
+    const QString tip = Edit(*dialog, QStringLiteral("magic"))->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("will not be found")));
+    EXPECT_TRUE(tip.contains(QStringLiteral("2147483647")));
 }
 
 TEST_F(SettingsDialogTest, StoredValuesOutsideTheListsAreShownAsTheyWillBeUsed) {
