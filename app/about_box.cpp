@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/app_defaults.h"
+#include "lumvault_version.h"
 
 namespace lumvault {
 
@@ -16,7 +17,8 @@ Tsimplyabout::Tsimplyabout(QString webAddress, std::function<void(const QString&
       openWeb_(std::move(openWeb)) {
     setObjectName(QStringLiteral("simplyabout"));
     setWindowTitle(QStringLiteral("Information and copyright"));
-    setFixedSize(328, 85);
+    // One line taller than the classic box, for the version.
+    setFixedSize(328, 105);
 
     nameLabel_ = new QLabel(QString::fromLatin1(kProductName), this);
     nameLabel_->setObjectName(QStringLiteral("Label1"));
@@ -47,6 +49,11 @@ Tsimplyabout::Tsimplyabout(QString webAddress, std::function<void(const QString&
     webLabel_->installEventFilter(this);
     // No address is built in: without one in the settings there is nothing to show or open.
     webLabel_->setVisible(!webAddress_.isEmpty());
+
+    auto* versionLabel =
+        new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion), this);
+    versionLabel->setObjectName(QStringLiteral("Version"));
+    versionLabel->setGeometry(8, 80, 312, 18);
 
     Colour(nameLabel_, Qt::black);
     Colour(webLabel_, Qt::black);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app_fixture.h"
+#include "lumvault_version.h"
 
 namespace lumvault::testing {
 namespace {
@@ -19,7 +20,10 @@ TEST_F(AboutBoxTest, ShowsTheNameAndTheAddressAndOpensIt) {
         QStringLiteral("https://example.org/lv"),
         [&](const QString& address) { opened << address; }, nullptr);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Information and copyright"));
-    EXPECT_EQ(about.size(), QSize(328, 85));
+    EXPECT_EQ(about.size(), QSize(328, 105));
+    auto* version = about.findChild<QLabel*>(QStringLiteral("Version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("Version ") + QString::fromLatin1(kVersion));
     auto* name = about.findChild<QLabel*>(QStringLiteral("Label1"));
     auto* web = about.findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(name, nullptr);
