@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "crypto/byte_stream.h"
 #include "crypto/errors.h"
+#include "crypto/interrupt_cleanup.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumvault {
@@ -22,50 +26,164 @@ namespace {
     throw EFileError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
 }
 
-std::string RandomSuffix() {
+std::string RandomDigits() {
     static std::mt19937_64 generator{std::random_device{}()};
-    char text[24];
-    std::snprintf(text, sizeof text, ".%016llX.tmp",
-                  static_cast<unsigned long long>(generator()));
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(generator()));
     return text;
 }
 
-}  // namespace
-
-void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        std::string hiddenName = ".";  // appended, not added: GCC 12 warns falsely on "." + string
-        hiddenName += target.filename().string();
-        hiddenName += RandomSuffix();
-        temporary = (folder / hiddenName).string();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) Fail("Cannot create file", path, errno);
+// ".NAME.<16 hex digits>.tmp" in folder. NAME is cut short (never inside a UTF-8 character)
+// where the whole would exceed the file system's name limit, so any name that fits as the
+// target also gets a pending name.
+std::string PendingName(const std::filesystem::path& folder, const std::string& name) {
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    std::string suffix = ".";  // appended, not added: GCC 12 warns falsely on "." + string
+    suffix += RandomDigits();
+    suffix += ".tmp";
+    const std::size_t overhead = 1 + suffix.size();
+    const std::size_t room =
+        static_cast<std::size_t>(limit) > overhead ? static_cast<std::size_t>(limit) - overhead : 0;
+    std::size_t keep = name.size();
+    if (keep > room) {
+        keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
     }
-    if (fd < 0) Fail("Cannot create file", path, EEXIST);
+    std::string hidden = ".";  // appended, not added: GCC 12 warns falsely on "." + string
+    hidden.append(name, 0, keep);
+    hidden += suffix;
+    return (folder / hidden).string();
+}
 
-    int error = 0;
+// A regular file keeps its permission bits (set-id bits aside); a new file, or one replacing a
+// symbolic link or anything else, is the owner's alone: it may hold a restored secret.
+mode_t ModeFor(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        return status.st_mode & 0777;
+    }
+    return 0600;
+}
+
+// 0, or the errno of the first failure.
+int WriteAllAndFlush(int fd, const std::uint8_t* data, std::size_t size, mode_t mode) {
     std::size_t done = 0;
-    while (done < size && error == 0) {
+    while (done < size) {
         const ssize_t put = ::write(fd, data + done, size - done);
         if (put < 0) {
-            if (errno != EINTR) error = errno;
+            if (errno != EINTR) return errno;
         } else if (put == 0) {
-            error = ENOSPC;
+            return ENOSPC;
         } else {
             done += static_cast<std::size_t>(put);
         }
     }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::fchmod(fd, mode) != 0) return errno;
+    if (::fsync(fd) != 0) return errno;
+    return 0;
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An O_TMPFILE file in folder, or -1 where the file system lacks O_TMPFILE or no /proc exists
+// to link it through.
+int OpenUnnamed(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::access(ProcPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Gives the complete unnamed file fd the name path; 0 or errno.
+int LinkIntoPlace(int fd, const std::string& path, const std::filesystem::path& folder,
+                  const std::string& name) {
+    const std::string source = ProcPath(fd);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    if (errno != EEXIST) return errno;
+    // Something is there: a link cannot replace it, a rename can, in one step.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string pending = PendingName(folder, name);
+        RemovedOnInterrupt guard(pending);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, pending.c_str(), AT_SYMLINK_FOLLOW) !=
+            0) {
+            const int error = errno;
+            guard.Disarm();
+            if (error == EEXIST) continue;
+            return error;
+        }
+        if (::rename(pending.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(pending.c_str());
+            return error;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
+void WriteThroughUnnamed(int fd, const std::string& path, const std::uint8_t* data,
+                         std::size_t size, mode_t mode, const std::filesystem::path& folder,
+                         const std::string& name) {
+    int error = WriteAllAndFlush(fd, data, size, mode);
+    if (error == 0) error = LinkIntoPlace(fd, path, folder, name);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) Fail("Cannot write file", path, error);
+}
+
+void WriteThroughNamed(const std::string& path, const std::uint8_t* data, std::size_t size,
+                       mode_t mode, const std::filesystem::path& folder, const std::string& name) {
+    std::optional<RemovedOnInterrupt> guard;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = PendingName(folder, name);
+        guard.emplace(temporary);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            guard->Disarm();
+            guard.reset();
+            if (error != EEXIST) Fail("Cannot create file", path, error);
+        }
+    }
+    if (fd < 0) Fail("Cannot create file", path, EEXIST);
+
+    int error = WriteAllAndFlush(fd, data, size, mode);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         Fail("Cannot write file", path, error);
+    }
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
+                        PendingFile pending) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string name = target.filename().string();
+    const mode_t mode = ModeFor(path);
+    const int fd = pending == PendingFile::Unnamed ? OpenUnnamed(folder) : -1;
+    if (fd >= 0) {
+        WriteThroughUnnamed(fd, path, data, size, mode, folder, name);
+    } else {
+        WriteThroughNamed(path, data, size, mode, folder, name);
     }
 }
 

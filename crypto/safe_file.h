@@ -6,12 +6,23 @@
 
 namespace lumvault {
 
-// Writes bytes to a new temporary file in path's folder (created exclusively, readable by the
-// owner only), flushes it, and renames it over path. On any failure the temporary file is
-// removed, path is left as it was, and EFileError names the file.
-void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size);
-inline void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    WriteFileReplacing(path, bytes.data(), bytes.size());
+// How the new content waits until it is complete. Unnamed: an O_TMPFILE file, linked into place
+// when complete, so an interrupt leaves nothing behind; where the file system lacks O_TMPFILE
+// (or /proc is missing) the Named way is taken instead. Named: a hidden file beside the target,
+// removed on any failure and on SIGINT, SIGTERM and SIGHUP.
+enum class PendingFile { Unnamed, Named };
+
+// Writes bytes to path whole or not at all: the new content waits in a temporary file in path's
+// folder (readable by the owner only) until it is complete and flushed, then takes path's
+// place. A regular file at path keeps its permission bits; anything else there (a symbolic link
+// included, which is replaced and not written through) gives way to a new file with mode 0600.
+// Every name that fits the folder's file system can be written. On any failure path is left as
+// it was and EFileError names the file.
+void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
+                        PendingFile pending = PendingFile::Unnamed);
+inline void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                               PendingFile pending = PendingFile::Unnamed) {
+    WriteFileReplacing(path, bytes.data(), bytes.size(), pending);
 }
 
 // The whole file, read to its end (pipes and FIFOs included); EFileError names the file when it
