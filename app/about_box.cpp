@@ -51,7 +51,9 @@ Tsimplyabout::Tsimplyabout(QString webAddress, std::function<void(const QString&
     webLabel_->setVisible(!webAddress_.isEmpty());
 
     auto* versionLabel =
-        new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion), this);
+        new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion) +
+                       QStringLiteral(" · ") + QString::fromLatin1(kLicence),
+                   this);
     versionLabel->setObjectName(QStringLiteral("Version"));
     versionLabel->setGeometry(8, 80, 312, 18);
 

@@ -23,7 +23,9 @@ TEST_F(AboutBoxTest, ShowsTheNameAndTheAddressAndOpensIt) {
     EXPECT_EQ(about.size(), QSize(328, 105));
     auto* version = about.findChild<QLabel*>(QStringLiteral("Version"));
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), QStringLiteral("Version ") + QString::fromLatin1(kVersion));
+    EXPECT_EQ(version->text(), QStringLiteral("Version ") + QString::fromLatin1(kVersion) +
+                                   QStringLiteral(" · ") + QString::fromLatin1(kLicence));
+    EXPECT_LE(version->sizeHint().width(), version->width()) << "the line is clipped";
     auto* name = about.findChild<QLabel*>(QStringLiteral("Label1"));
     auto* web = about.findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(name, nullptr);
