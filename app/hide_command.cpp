@@ -11,6 +11,7 @@
 #include "container/hide_checks.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"
+#include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
 #include "picture/pixel_rows.h"
 #include "settings/stored_settings.h"
@@ -78,10 +79,18 @@ void Tfi::HideFile() {
         {
             const ManagerProgress target(manager_, progress.Bytes());
             // In memory: no encrypted copy of the file ever lands on disk.
-            progress.Run(QStringLiteral("Encrypting..."), [&] {
-                prepared = PrepareContainer(QFile::encodeName(*chosen).toStdString(),
-                                            password.Bytes(), settings, manager_);
-            });
+            try {
+                progress.Run(QStringLiteral("Encrypting..."), [&] {
+                    // A file that grows past the picture is read no further than it can carry.
+                    prepared = PrepareContainer(
+                        QFile::encodeName(*chosen).toStdString(), password.Bytes(), settings,
+                        manager_, {},
+                        static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
+                });
+            } catch (const FileTooLarge&) {
+                tooBig(ContainerLength(FileSizeOf(*chosen), settings.Mode));
+                return;
+            }
         }
         // The file may have grown since its size was taken: what decides is the container.
         if (!ContainerFits(static_cast<std::int64_t>(prepared.Bytes.size()), width, height)) {

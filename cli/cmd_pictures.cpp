@@ -30,6 +30,9 @@ QImage LoadPicture(const std::string& path) {
     return LoadCoverPicture(QString::fromStdString(path));
 }
 
+// Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
+constexpr std::uintmax_t kReadBesideBytes = std::uintmax_t{64} << 20;
+
 void CheckOutputKind(const std::string& out) {
     const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
     if (format == nullptr || format->Save == nullptr) {
@@ -134,7 +137,9 @@ int RunHide(HideOptions& o) {
     } wipePassword{password};
 
     // The cover is decoded while the file is encrypted beside it; a file that turns out too
-    // large for the picture stops the encryption.
+    // large for the picture stops the encryption. A file larger than kReadBesideBytes waits for
+    // the cover instead: its size decides the fit before a byte of it is read, and it is read no
+    // further than the picture can carry.
     QImage image;
     std::int64_t length = 0;
     std::int64_t capacity = 0;
@@ -143,17 +148,35 @@ int RunHide(HideOptions& o) {
     manager.OnProgress = [&](TProtection*, std::int64_t done, std::int64_t total) {
         progress.Step("encrypting", done, total);
     };
+    const auto fitsBySize = [&] {
+        std::error_code ec;
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
+        if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
+        length = ContainerLength(size, choices.Container.Mode);
+        capacity = HideCapacity(image.width(), image.height());
+        return ContainerFits(length, image.width(), image.height());
+    };
     progress.Phase("loading");
-    std::optional<PreparedContainer> prepared = PrepareContainerBeside(
-        file, password, choices.Container, manager, [&] { image = LoadPicture(cover); },
-        [&] {
-            std::error_code ec;
-            const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
-            if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
-            length = ContainerLength(size, choices.Container.Mode);
-            capacity = HideCapacity(image.width(), image.height());
-            return ContainerFits(length, image.width(), image.height());
-        });
+    std::optional<PreparedContainer> prepared;
+    std::error_code sizeError;
+    if (const auto stated = std::filesystem::file_size(file, sizeError);
+        !sizeError && stated > kReadBesideBytes) {
+        image = LoadPicture(cover);
+        if (fitsBySize()) {
+            const std::int64_t most = LargestFittingFile(choices.Container.Mode, capacity);
+            try {
+                prepared = PrepareContainer(file, password, choices.Container, manager, {},
+                                            static_cast<std::size_t>(most));
+            } catch (const FileTooLarge&) {
+                // Grown past the picture since its size was taken.
+                fitsBySize();
+                throw std::runtime_error(TooBigMessage(length, capacity));
+            }
+        }
+    } else {
+        prepared = PrepareContainerBeside(file, password, choices.Container, manager,
+                                          [&] { image = LoadPicture(cover); }, fitsBySize);
+    }
     // The file may have grown since its size was taken: what decides is the container prepared.
     if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
     if (!prepared || !ContainerFits(length, image.width(), image.height())) {

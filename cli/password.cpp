@@ -15,6 +15,9 @@
 namespace lumvault::cli {
 namespace {
 
+// No password is this long; a larger file (or /dev/zero) is a mistake, not a password.
+constexpr std::size_t kMaxPasswordBytes = 64 * 1024;
+
 std::string WithoutTrailingNewline(std::vector<std::uint8_t> bytes) {
     std::string password(bytes.begin(), bytes.end());
     SecureZero(bytes.data(), bytes.size());
@@ -33,6 +36,11 @@ std::vector<std::uint8_t> ReadStandardInput() {
             throw EFileError("Cannot read the password from standard input");
         }
         if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > kMaxPasswordBytes) {
+            SecureZero(buffer, sizeof buffer);
+            SecureZero(bytes.data(), bytes.size());
+            throw FileTooLarge("standard input", kMaxPasswordBytes);
+        }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
     SecureZero(buffer, sizeof buffer);
@@ -114,7 +122,7 @@ void RequirePasswordSource(const PasswordOptions& options) {
 
 std::string ReadPassword(const PasswordOptions& options, PasswordUse use) {
     if (PasswordFromStandardInput(options)) return WithoutTrailingNewline(ReadStandardInput());
-    if (options.File) return WithoutTrailingNewline(ReadWholeFile(*options.File));
+    if (options.File) return WithoutTrailingNewline(ReadWholeFile(*options.File, 0, 0, kMaxPasswordBytes));
     RequirePasswordSource(options);
     return AskOnTheTerminal(use);
 }

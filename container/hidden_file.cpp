@@ -54,12 +54,20 @@ std::int64_t CarriedLength(std::int64_t fileSize, TCipherMode mode) {
     return (fileSize + chunk - 1) / chunk * chunk;
 }
 
+std::int64_t LargestFittingFile(TCipherMode mode, std::int64_t capacity) {
+    const std::int64_t room = capacity - kHeaderSize;
+    if (room <= 0) return 0;
+    if (mode != TCipherMode::cmECB) return room;
+    const auto chunk = static_cast<std::int64_t>(TProtection::ChunkSize);
+    return room / chunk * chunk;
+}
+
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager,
-                                   std::stop_token stop) {
+                                   std::stop_token stop, std::size_t maxFileBytes) {
     const std::size_t padding = settings.Mode == TCipherMode::cmECB ? TProtection::ChunkSize : 0;
     PreparedContainer prepared;
-    prepared.Bytes = ReadWholeFile(filePath, kHeaderSize, padding);
+    prepared.Bytes = ReadWholeFile(filePath, kHeaderSize, padding, maxFileBytes);
     std::vector<std::uint8_t>& bytes = prepared.Bytes;
     // Whatever happens next, no plain byte of the file stays behind in memory on failure.
     struct WipeOnFailure {

@@ -34,6 +34,10 @@ inline std::int64_t ContainerLength(std::int64_t fileSize, TCipherMode mode) {
     return kHeaderSize + CarriedLength(fileSize, mode);
 }
 
+// The most bytes a file hidden in mode may have in a picture that carries capacity bytes (0
+// when none fits): what a reader need never read past.
+std::int64_t LargestFittingFile(TCipherMode mode, std::int64_t capacity);
+
 struct PreparedContainer {
     std::vector<std::uint8_t> Bytes;  // header followed by the carried encrypted bytes
     std::string ShortName;            // as stored in the header
@@ -44,10 +48,11 @@ struct PreparedContainer {
 // straight into the container buffer and encrypted there, with the check computed beside the
 // cipher. Throws EFileError for a file that cannot be read and whatever the cipher raises.
 // A stop request ends the encryption at its next chunk with PreparationStopped; the buffer is
-// wiped.
+// wiped. A file of more than maxFileBytes is not read past that and throws FileTooLarge.
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager,
-                                   std::stop_token stop = {});
+                                   std::stop_token stop = {},
+                                   std::size_t maxFileBytes = static_cast<std::size_t>(-1));
 
 struct PreparationStopped : std::exception {
     const char* what() const noexcept override { return "The preparation was stopped."; }

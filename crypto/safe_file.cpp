@@ -187,14 +187,19 @@ void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
     }
 }
 
+FileTooLarge::FileTooLarge(const std::string& path, std::size_t maxBytes)
+    : EFileError("File \"" + path + "\" is larger than " + std::to_string(maxBytes) + " bytes."),
+      maxBytes_(maxBytes) {}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t before,
-                                        std::size_t spare) {
+                                        std::size_t spare, std::size_t maxBytes) {
     FileStream file(path, FileStream::OpenMode::ReadShared);
     // Read to the end rather than to the size the file had when opened: pipes, FIFOs and
     // /dev/stdin report a size of 0, and a password given through one must not read as empty.
     // The size given is read straight into place; whatever follows it arrives through a small
     // probe buffer, so a regular file costs one allocation and no copy.
     const auto stated = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
+    if (stated > maxBytes) throw FileTooLarge(path, maxBytes);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(before + stated + spare);
     bytes.resize(before + stated);
@@ -211,6 +216,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t bef
         for (;;) {
             const std::int64_t got = file.Read(probe, sizeof probe);
             if (got == 0) break;
+            if (bytes.size() - before + static_cast<std::size_t>(got) > maxBytes) {
+                SecureZero(probe, sizeof probe);
+                SecureZero(bytes.data(), bytes.size());
+                throw FileTooLarge(path, maxBytes);
+            }
             bytes.insert(bytes.end(), probe, probe + got);
         }
         SecureZero(probe, sizeof probe);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/errors.h"
+
 namespace lumvault {
 
 // How the new content waits until it is complete. Unnamed: an O_TMPFILE file, linked into place
@@ -28,7 +30,20 @@ inline void WriteFileReplacing(const std::string& path, const std::vector<std::u
 // The whole file, read to its end (pipes and FIFOs included); EFileError names the file when it
 // cannot be read. The bytes start after `before` zero bytes, and the buffer keeps room for
 // `spare` more past its end, so a caller can frame the file without copying it again.
+// A file of more than maxBytes bytes throws FileTooLarge once maxBytes + 1 have been read (at
+// once, for a regular file that says it is larger), so no file costs more memory than that.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t before = 0,
-                                        std::size_t spare = 0);
+                                        std::size_t spare = 0,
+                                        std::size_t maxBytes = static_cast<std::size_t>(-1));
+
+// A file larger than its reader allows.
+class FileTooLarge : public EFileError {
+public:
+    FileTooLarge(const std::string& path, std::size_t maxBytes);
+    std::size_t MaxBytes() const { return maxBytes_; }
+
+private:
+    std::size_t maxBytes_;
+};
 
 }  // namespace lumvault

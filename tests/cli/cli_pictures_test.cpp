@@ -287,6 +287,39 @@ TEST_F(CliPictures, AFileTooBigIsRefusedWithBothNumbers) {
     EXPECT_FALSE(fs::exists(Path("ecb.bmp")));
 }
 
+TEST_F(CliPictures, AHugeFileIsRefusedFromItsSizeBeforeItIsRead) {
+    // 6 GB, sparse: reading it would take a minute and gigabytes of memory.
+    const std::string huge = Path("huge.bin");
+    test::WriteFileBytes(huge, {});
+    fs::resize_file(huge, std::uint64_t{6} << 30);
+    const auto r = Hide(huge, Path("huge.bmp"));
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err,
+              "lumvault-cli: There is not enough space in image data to write such file\n"
+              "lumvault-cli: File is 6442450968, but i can write 3048\n");
+    EXPECT_FALSE(fs::exists(Path("huge.bmp")));
+}
+
+TEST_F(CliPictures, APasswordOver64KiBIsRefused) {
+    std::string text(64 * 1024, 'p');
+    test::WriteFileBytes(password_, AsBytes(text));
+    const auto fits = Hide(MakeFile("a.bin", SeededBytes(10, 9)), Path("a.bmp"));
+    EXPECT_EQ(fits.ExitCode, 0) << fits.Err;
+
+    text += 'p';
+    test::WriteFileBytes(password_, AsBytes(text));
+    const auto r = Hide(MakeFile("b.bin", SeededBytes(10, 9)), Path("b.bmp"));
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("is larger than 65536 bytes"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Path("b.bmp")));
+
+    // A device that never ends is refused after the same 64 KiB.
+    const auto zero = RunCli({"hide", "--cover", cover_, "--file", Path("a.bin"), "--out",
+                              Path("z.bmp"), "--password-file", "/dev/zero"});
+    EXPECT_EQ(zero.ExitCode, 2);
+    EXPECT_NE(zero.Err.find("is larger than 65536 bytes"), std::string::npos) << zero.Err;
+}
+
 TEST_F(CliPictures, SettingsFileAndOptions) {
     const std::string seed = std::to_string(PackBitSeed({0, 1, 2, 3, 4, 5, 6, 7}));
     const std::string settingsText = "algo=Blowfish\r\nmagic=77\r\nmode=1\r\nseed=" + seed + "\r\n";

@@ -46,6 +46,26 @@ TEST(ReadWholeFile, ReadsAPipeToItsEnd) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), read.begin() + 3));
 }
 
+// A limit holds for a regular file (from its size, before reading) and for a pipe, whose size
+// says nothing (after at most one probe more than the limit).
+TEST(ReadWholeFile, AFileOverTheLimitIsRefused) {
+    test::TempDir dir;
+    const std::string path = (dir / "f.bin").string();
+    test::WriteFileBytes(path, test::SeededBytes(100, 23));
+    EXPECT_EQ(ReadWholeFile(path, 0, 0, 100).size(), 100u);
+    EXPECT_THROW(ReadWholeFile(path, 24, 0, 99), FileTooLarge);
+
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        const std::vector<char> chunk(100000, 'z');
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    });
+    EXPECT_THROW(ReadWholeFile(fifo, 0, 0, 65536), FileTooLarge);
+    writer.join();
+}
+
 TEST(ReadWholeFile, AMissingFileNamesTheFile) {
     test::TempDir dir;
     try {
