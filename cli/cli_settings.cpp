@@ -40,6 +40,11 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Settings, "settings", "FILE", "read the defaults from this settings file");
 }
 
+void AddFormatOption(OptionTable& table, ChoiceOptions& options) {
+    table.Optional(options.Format, "format", "classic|sealed",
+                   "container: classic (default) or sealed (found by the password alone)");
+}
+
 HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     HideRevealChoices choices;
     ContainerSettings& c = choices.Container;
@@ -58,6 +63,13 @@ HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     if (const auto& mode = options.Mode) c.Mode = ParseMode(*mode);
     if (const auto& seed = options.Seed) c.Seed = ParseSeed(*seed);
     if (const auto& magic = options.Magic) c.Magic = ParseInt32(*magic, "--magic");
+    choices.Sealed = stored.HidesSealed();
+    if (const auto& format = options.Format) {
+        if (*format != "classic" && *format != "sealed") {
+            throw UsageError("unknown format '" + *format + "' (use classic or sealed)");
+        }
+        choices.Sealed = *format == "sealed";
+    }
     return choices;
 }
 

@@ -16,11 +16,15 @@ struct ChoiceOptions {
     std::optional<std::string> Seed;
     std::optional<std::string> Magic;
     std::optional<std::string> Settings;
+    std::optional<std::string> Format;  // hide only
 };
 void AddChoiceOptions(OptionTable& table, ChoiceOptions& options);
+// --format, for hide.
+void AddFormatOption(OptionTable& table, ChoiceOptions& options);
 
 struct HideRevealChoices {
     ContainerSettings Container;
+    bool Sealed = false;  // hide in the sealed container
     int TiffCompressionIndex = 0;  // -1: an uncompressed TIFF
 };
 

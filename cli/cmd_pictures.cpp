@@ -14,6 +14,8 @@
 #include "cli/progress_line.h"
 #include "container/hidden_file.h"
 #include "container/hide_checks.h"
+#include "container/sealed_container.h"
+#include "container/sealed_file.h"
 #include "container/short_name.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
@@ -66,8 +68,9 @@ struct CapacityOptions {
 
 OptionTable SetupCapacity(CapacityOptions& o) {
     OptionTable table("capacity", "how much a picture can hide",
-                      "Prints the picture's capacity (width x height - 24) and the largest file "
-                      "that\nfits (capacity - 24), one per line.\n");
+                      "Prints the picture's capacity (width x height - 24), the largest file "
+                      "that\nfits (capacity - 24) and the largest file that fits sealed, one per "
+                      "line.\n");
     table.Required(o.Image, "image", "IMG", "the picture");
     return table;
 }
@@ -75,7 +78,8 @@ OptionTable SetupCapacity(CapacityOptions& o) {
 int RunCapacity(CapacityOptions& o) {
     const QImage image = LoadPicture(o.Image);
     const std::int64_t capacity = HideCapacity(image.width(), image.height());
-    std::cout << capacity << '\n' << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n';
+    std::cout << capacity << '\n' << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n'
+              << std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height())) << '\n';
     return 0;
 }
 
@@ -101,11 +105,42 @@ OptionTable SetupHide(HideOptions& o) {
     table.Required(o.Out, "out", "OUT", "the picture to save");
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
+    AddFormatOption(table, o.Choices);
     table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
                    "TIFF compression");
     AddForceOption(table, o.Force);
     AddQuietOption(table, o.Quiet);
     return table;
+}
+
+// The sealed container: the file with its name and time, found later by the password alone.
+int HideSealed(const HideOptions& o, const std::string& password, TiffCompression compression) {
+    ProgressLine progress(o.Quiet);
+    progress.Phase("loading");
+    SealedSource source = ReadSealedSource(o.File);
+    struct WipeSource {
+        std::vector<std::uint8_t>& bytes;
+        ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
+    } wipeSource{source.Bytes};
+    QImage image = LoadPicture(o.Cover);
+    if (!SealedFits(source.Bytes.size(), image.width(), image.height())) {
+        throw std::runtime_error(
+            "There is not enough space in image data to write such file\nFile is " +
+            std::to_string(source.Bytes.size()) + ", but i can write " +
+            std::to_string(
+                std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height()))) +
+            " sealed");
+    }
+    progress.Phase("sealing");
+    SealFile(RowsOf(image), source.Input(), password);
+    progress.Phase("saving");
+    SavePictureByExtension(image, QString::fromStdString(o.Out), compression);
+    progress.Finish();
+    if (!o.Quiet) {
+        std::cout << "Sealed " << SealedStoredName(source.Name) << "\nWrote: "
+                  << source.Bytes.size() << "\nSaved to " << o.Out << "\n";
+    }
+    return 0;
 }
 
 int RunHide(HideOptions& o) {
@@ -135,6 +170,8 @@ int RunHide(HideOptions& o) {
         std::string& text;
         ~WipePassword() { SecureZero(text.data(), text.size()); }
     } wipePassword{password};
+
+    if (choices.Sealed) return HideSealed(o, password, compression);
 
     // The cover is decoded while the file is encrypted beside it; a file that turns out too
     // large for the picture stops the encryption. A file larger than kReadBesideBytes waits for
@@ -212,13 +249,14 @@ OptionTable SetupReveal(RevealOptions& o) {
     OptionTable table(
         "reveal", "get a hidden file back from a picture",
         "Reads the hidden file from IMG, decrypts it and writes it to FILE, or into FOLDER\n"
-        "under its stored short name. When these settings find no hidden file, or its\n"
-        "check does not match, the seed, cipher and mode it was hidden with are searched\n"
+        "under its stored name. When these settings find no hidden file, or its check\n"
+        "does not match, the seed, cipher and mode it was hidden with are searched\n"
         "(with the same magic) and what was found is printed on standard error:\n"
         "'found: seed ...  magic ...  cipher ...  mode ...'. A password that no setting\n"
         "matches is reported and nothing is written. Containers without a stored check\n"
-        "cannot be searched for cipher and mode. An existing file is replaced only with\n"
-        "--force.\n");
+        "cannot be searched for cipher and mode. A picture with no classic container\n"
+        "under any seed is opened as a sealed one with the password. An existing file is\n"
+        "replaced only with --force.\n");
     table.Required(o.Image, "image", "IMG", "the picture holding the file");
     table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
     AddPasswordOption(table, o.Password);
@@ -228,6 +266,28 @@ OptionTable SetupReveal(RevealOptions& o) {
     table.Switch(o.Search, "search", "search straight away and say what was found");
     table.Switch(o.NoSearch, "no-search", "use the given settings only");
     return table;
+}
+
+// A stored name comes from the picture: only a plain file name is used as such.
+std::string SafeStoredName(const std::string& stored) {
+    if (stored.empty() || stored == "." || stored == ".." ||
+        stored.find_first_of("/\\") != std::string::npos) {
+        return "restored";
+    }
+    return stored;
+}
+
+// The sealed file, under its stored name in a folder, with its stored time.
+int WriteSealed(const SealedFile& found, const RevealOptions& o) {
+    std::string out = o.Out;
+    if (std::filesystem::is_directory(out)) {
+        out = (std::filesystem::path(out) / SafeStoredName(found.Info.Name)).string();
+    }
+    RefuseToReplace(out, o.Force);
+    WriteFileReplacing(out, found.Bytes);
+    SetModifiedTime(out, found.Info.ModifiedSeconds, found.Info.ModifiedNanoseconds);
+    if (!o.Quiet) std::cout << "Decoded and verified: " << out << "\n";
+    return 0;
 }
 
 int RunReveal(RevealOptions& o) {
@@ -246,18 +306,23 @@ int RunReveal(RevealOptions& o) {
         return ReadPassword(o.Password, PasswordUse::Existing);
     });
     progress.Finish();
-    struct WipePlain {
+    struct WipeBytes {
         std::vector<std::uint8_t>& bytes;
-        ~WipePlain() { SecureZero(bytes.data(), bytes.size()); }
-    } wipePlain{revealed.Decoded.Plain};
+        ~WipeBytes() { SecureZero(bytes.data(), bytes.size()); }
+    };
+    const WipeBytes wipePlain{revealed.Decoded.Plain};
+    std::vector<std::uint8_t> noSealed;
+    const WipeBytes wipeSealed{revealed.Sealed ? revealed.Sealed->Bytes : noSealed};
     std::cerr << revealed.Notes;
-    if (revealed.Result == RevealOutcome::Kind::NoContainer) {
-        throw std::runtime_error("No hidden data found!");
-    }
-    if (revealed.Result == RevealOutcome::Kind::WrongPassword) {
-        throw std::runtime_error(
-            "The password, cipher or mode is wrong: the decrypted file does not match its check. "
-            "Nothing was written.");
+    switch (revealed.Result) {
+        case RevealOutcome::Kind::NoContainer: throw std::runtime_error("No hidden data found!");
+        case RevealOutcome::Kind::NoSealedFile: throw std::runtime_error(kNoSealedFileMessage);
+        case RevealOutcome::Kind::SealedRevealed: return WriteSealed(*revealed.Sealed, o);
+        case RevealOutcome::Kind::WrongPassword:
+            throw std::runtime_error(
+                "The password, cipher or mode is wrong: the decrypted file does not match its "
+                "check. Nothing was written.");
+        case RevealOutcome::Kind::Revealed: break;
     }
     if (std::filesystem::is_directory(out)) {
         out = (std::filesystem::path(out) / UsableStoredName(revealed.Header.ShortName)).string();

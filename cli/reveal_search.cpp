@@ -24,15 +24,29 @@ RevealOutcome Decoded(const HiddenFileHeader& header, DecodedFile decoded) {
     return outcome;
 }
 
+// No classic header under any seed: the picture may be sealed, which only the password tells.
+RevealOutcome OpenSealed(ConstPixelRows bitmap, const std::function<std::string()>& password) {
+    RevealOutcome outcome;
+    // Too small to hold a sealed file either: nothing to ask a password for.
+    if (SealedCapacity(bitmap.Width, bitmap.Height) < 0) return outcome;
+    const WipedText typed{password()};
+    outcome.Sealed = OpenSealedFile(bitmap, typed.Text);
+    outcome.Result = outcome.Sealed ? RevealOutcome::Kind::SealedRevealed
+                                    : RevealOutcome::Kind::NoSealedFile;
+    return outcome;
+}
+
 }  // namespace
 
 RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
                                SearchUse use, const std::function<std::string()>& password) {
     std::optional<FoundContainer> found;
     if (use != SearchUse::Always) found = FindContainer(bitmap, configured);
-    if (!found && (use == SearchUse::Never ||
-                   FindSeedCandidates(bitmap, configured.Seed, configured.Magic).empty())) {
-        return {};
+    if (!found) {
+        if (FindSeedCandidates(bitmap, configured.Seed, configured.Magic).empty()) {
+            return OpenSealed(bitmap, password);
+        }
+        if (use == SearchUse::Never) return {};
     }
     const WipedText typed{password()};
     SearchControl control;

@@ -23,6 +23,7 @@ StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {
     s.Password = cfg.GetStr(SettingKeys::Password, s.Password);
     s.WebAddress = cfg.GetStr(SettingKeys::WebAddress, s.WebAddress);
     s.Folder = cfg.GetStr(SettingKeys::Folder, s.Folder);
+    s.Format = cfg.GetStr(SettingKeys::Format, s.Format);
     return s;
 }
 

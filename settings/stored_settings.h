@@ -22,6 +22,7 @@ struct SettingKeys {
     static constexpr const char* Password = "password";  // the password box's first text
     static constexpr const char* WebAddress = "url";     // the about box's web address
     static constexpr const char* Folder = "folder";      // where the last file dialog was left
+    static constexpr const char* Format = "format";      // "classic" or "sealed", for hiding
 };
 
 struct SettingDefaults {
@@ -35,6 +36,7 @@ struct SettingDefaults {
     static constexpr const char* WebAddress = "";
     // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
     static constexpr const char* Folder = "";
+    static constexpr const char* Format = "classic";
 };
 
 // The stored values as the file holds them. Any stored value is kept as it reads (an old file
@@ -48,6 +50,7 @@ struct StoredSettings {
     std::string Password = SettingDefaults::Password;
     std::string WebAddress = SettingDefaults::WebAddress;
     std::string Folder = SettingDefaults::Folder;
+    std::string Format = SettingDefaults::Format;
 
     // Every key from one open batch; an absent key, or a number that does not parse, keeps its
     // default.
@@ -69,6 +72,8 @@ struct StoredSettings {
     // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
     // gives -1, an uncompressed TIFF.
     int TiffCompressionIndex() const;
+    // Hiding in the sealed container; any stored value but "sealed" keeps the classic one.
+    bool HidesSealed() const { return Format == "sealed"; }
     // What hide and reveal take: cipher name, mode, bit seed and magic number.
     ContainerSettings ToContainer() const;
 };

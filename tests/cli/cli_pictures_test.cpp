@@ -20,6 +20,10 @@ using test::Describe;
 using test::RunCli;
 using test::SeededBytes;
 
+// Reveal's one answer when neither a classic container nor a sealed file opens.
+constexpr const char* kNoFileForPassword =
+    "lumvault-cli: No hidden file found for this password.\n";
+
 std::vector<std::uint8_t> AsBytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -78,7 +82,8 @@ class CliPictures : public ::testing::Test {
 TEST_F(CliPictures, CapacityCountsTheHeaderTwice) {
     const auto r = RunCli({"capacity", "--image", cover_});
     EXPECT_EQ(r.ExitCode, 0) << Describe({"capacity", "--image", cover_}, r);
-    EXPECT_EQ(r.Out, "3048\n3024\n");
+    // The third line: the sealed container's largest file, (9216 - 128) / 8 - 318 - 17 bytes.
+    EXPECT_EQ(r.Out, "3048\n3024\n801\n");
 }
 
 TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
@@ -99,7 +104,7 @@ TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
         EXPECT_EQ(test::ReadFileBytes(restored), plain);
     }
     // The cover itself is never changed.
-    EXPECT_EQ(Reveal(cover_, Path("none")).Err, "lumvault-cli: No hidden data found!\n");
+    EXPECT_EQ(Reveal(cover_, Path("none")).Err, kNoFileForPassword);
 }
 
 TEST_F(CliPictures, EveryTiffCompressionKeepsTheHiddenBits) {
@@ -182,11 +187,21 @@ TEST_F(CliPictures, ALossyOutputIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(CliPictures, APictureWithoutAContainer) {
-    // On a terminal, no password is asked for a picture that holds nothing.
-    const std::vector<std::string> args = {"reveal", "--image", cover_, "--out", Path("out.bin")};
-    const auto r = test::RunCliOnTerminal(args, {});
-    EXPECT_EQ(r.ExitCode, 2) << r.Out;
-    EXPECT_EQ(r.Out, "lumvault-cli: No hidden data found!\r\n");
+    // Without a classic container the picture may be sealed, which only a password can tell.
+    const std::vector<std::string> args = {"reveal", "--image", cover_, "--out", Path("out.bin"),
+                                           "--password-file", password_};
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.ExitCode, 2) << Describe(args, r);
+    EXPECT_EQ(r.Err, kNoFileForPassword);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(Path("out.bin")));
+    // A picture too small for either container: on a terminal, no password is asked for.
+    const std::string tiny = Path("tiny.bmp");
+    test::WriteBmp24(tiny, test::SeededCover(30, 30, 3));
+    const std::vector<std::string> small = {"reveal", "--image", tiny, "--out", Path("out.bin")};
+    const auto s = test::RunCliOnTerminal(small, {});
+    EXPECT_EQ(s.ExitCode, 2) << s.Out;
+    EXPECT_EQ(s.Out, "lumvault-cli: No hidden data found!\r\n");
     EXPECT_FALSE(fs::exists(Path("out.bin")));
 }
 
@@ -346,13 +361,15 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
     EXPECT_NE(wrongCipher.Err.find("wrong"), std::string::npos);
 
     const auto defaults = Reveal(Path("s.bmp"), Path("d.out"));
-    EXPECT_EQ(defaults.Err, "lumvault-cli: No hidden data found!\n");
+    // A magic no seed gives: the picture may be sealed, which only the password tells.
+    EXPECT_EQ(defaults.Err, kNoFileForPassword);
+    // A classic header under another seed, which --no-search does not look for.
     const auto otherSeed = Reveal(Path("s.bmp"), Path("d.out"),
                                   {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7", "--no-search"});
     EXPECT_EQ(otherSeed.Err, "lumvault-cli: No hidden data found!\n");
     const auto otherMagic =
         Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78", "--no-search"});
-    EXPECT_EQ(otherMagic.Err, "lumvault-cli: No hidden data found!\n");
+    EXPECT_EQ(otherMagic.Err, kNoFileForPassword);
     EXPECT_FALSE(fs::exists(Path("d.out")));
 
     const auto missing = Reveal(Path("s.bmp"), Path("e.out"), {"--settings", Path("absent.seed")});
@@ -436,7 +453,7 @@ TEST_F(CliPictures, AnInheritedPlatformWithoutADisplayIsIgnored) {
     }
     if (display != nullptr) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Out, "3048\n3024\n");
+    EXPECT_EQ(r.Out, "3048\n3024\n801\n");
 }
 
 // A file that grows between its size check and its read (here one whose size reads as 0) is

@@ -1,0 +1,94 @@
+// lumvault-cli with the sealed container: --format on hide, reveal falling back to the sealed
+// container, the full name and time restored, and one answer for every failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/cli/cover_bmp.h"
+#include "tests/cli/run_cli.h"
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Describe;
+using test::RunCli;
+
+class CliSealed : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cover_ = Path("cover.bmp");
+        test::WriteBmp24(cover_, test::SeededCover(120, 90, 4));
+        password_ = Path("password");
+        test::WriteFileBytes(password_, {'s', 'e', 'a', 'l', '\n'});
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    test::TempDir dir_;
+    std::string cover_;
+    std::string password_;
+};
+
+TEST_F(CliSealed, HidesWithItsNameAndTimeAndRevealsByThePasswordAlone) {
+    const std::string name = "Ünïcödé – 日本語 😀.txt";
+    const auto plain = test::SeededBytes(3000, 7);
+    test::WriteFileBytes(dir_ / name, plain);
+    struct timespec times[2] = {{1234567890, 123456789}, {1234567890, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+
+    const std::vector<std::string> hide = {"hide",     "--cover",  cover_,        "--file",
+                                           Path(name), "--out",    Path("s.tif"), "--password-file",
+                                           password_,  "--format", "sealed",      "--compression",
+                                           "deflate"};
+    const auto hidden = RunCli(hide);
+    ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
+    EXPECT_EQ(hidden.Out, "Sealed " + name + "\nWrote: 3000\nSaved to " + Path("s.tif") + "\n");
+
+    fs::create_directory(Path("out"));
+    // The classic settings in force do not matter: the sealed file is found by the password.
+    const std::vector<std::string> reveal = {"reveal",  "--image",   Path("s.tif"),
+                                             "--out",   Path("out"), "--password-file",
+                                             password_, "--seed",    "0,1,2,3,4,5,6,7"};
+    const auto revealed = RunCli(reveal);
+    ASSERT_EQ(revealed.ExitCode, 0) << Describe(reveal, revealed);
+    const std::string restored = (dir_ / "out" / name).string();
+    EXPECT_EQ(revealed.Out, "Decoded and verified: " + restored + "\n");
+    EXPECT_EQ(test::ReadFileBytes(restored), plain);
+    struct stat status {};
+    ASSERT_EQ(stat(restored.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 123456789);
+
+    // A wrong password reads like a picture without a file, and writes nothing.
+    test::WriteFileBytes(Path("wrong"), {'s', 'e', 'a', 'l', 's', '\n'});
+    const std::vector<std::string> wrong = {"reveal",     "--image",     Path("s.tif"),
+                                            "--out",      Path("w.txt"), "--password-file",
+                                            Path("wrong")};
+    const auto refused = RunCli(wrong);
+    EXPECT_EQ(refused.ExitCode, 2) << Describe(wrong, refused);
+    EXPECT_EQ(refused.Err, "lumvault-cli: No hidden file found for this password.\n");
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_FALSE(fs::exists(Path("w.txt")));
+}
+
+TEST_F(CliSealed, FormatIsCheckedAndAFileTooBigRefused) {
+    test::WriteFileBytes(dir_ / "f.bin", test::SeededBytes(5000, 8));  // capacity 3699
+    std::vector<std::string> args = {"hide",        "--cover", cover_,        "--file",
+                                     Path("f.bin"), "--out",   Path("o.png"), "--password-file",
+                                     password_,     "--format"};
+    args.push_back("bogus");
+    const auto bogus = RunCli(args);
+    EXPECT_EQ(bogus.ExitCode, 1) << Describe(args, bogus);
+    args.back() = "sealed";
+    const auto tooBig = RunCli(args);
+    EXPECT_EQ(tooBig.ExitCode, 2) << Describe(args, tooBig);
+    EXPECT_NE(tooBig.Err.find("File is 5000, but i can write 3699 sealed"), std::string::npos)
+        << tooBig.Err;
+    EXPECT_FALSE(fs::exists(Path("o.png")));
+}
+
+}  // namespace
+}  // namespace lumvault
