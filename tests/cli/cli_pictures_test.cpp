@@ -364,12 +364,14 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
     // A magic no seed gives: the picture may be sealed, which only the password tells.
     EXPECT_EQ(defaults.Err, kNoFileForPassword);
     // A classic header under another seed, which --no-search does not look for.
-    const auto otherSeed = Reveal(Path("s.bmp"), Path("d.out"),
-                                  {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7", "--no-search"});
+    const auto otherSeed =
+        Reveal(Path("s.bmp"), Path("d.out"),
+               {"--settings", settings, "--seed", "1,0,2,3,4,5,6,7", "--no-search"});
     EXPECT_EQ(otherSeed.Err, "lumvault-cli: No hidden data found!\n");
-    const auto otherMagic =
-        Reveal(Path("s.bmp"), Path("d.out"), {"--settings", settings, "--magic", "78", "--no-search"});
-    EXPECT_EQ(otherMagic.Err, kNoFileForPassword);
+    const auto otherMagic = Reveal(Path("s.bmp"), Path("d.out"),
+                                   {"--settings", settings, "--magic", "78", "--no-search"});
+    // 78 differs from 77 only in bits some seed turns back: still a classic header.
+    EXPECT_EQ(otherMagic.Err, "lumvault-cli: No hidden data found!\n");
     EXPECT_FALSE(fs::exists(Path("d.out")));
 
     const auto missing = Reveal(Path("s.bmp"), Path("e.out"), {"--settings", Path("absent.seed")});
