@@ -249,22 +249,23 @@ OptionTable SetupReveal(RevealOptions& o) {
     OptionTable table(
         "reveal", "get a hidden file back from a picture",
         "Reads the hidden file from IMG, decrypts it and writes it to FILE, or into FOLDER\n"
-        "under its stored name. When these settings find no hidden file, or its check\n"
-        "does not match, the seed, cipher and mode it was hidden with are searched\n"
-        "(with the same magic) and what was found is printed on standard error:\n"
-        "'found: seed ...  magic ...  cipher ...  mode ...'. A password that no setting\n"
+        "under its stored name. The classic container is tried with these settings, then\n"
+        "the sealed container with the password alone, then the seed, cipher and mode a\n"
+        "classic container was hidden with are searched (with the same magic) and what\n"
+        "was found is printed on standard error:\n"
+        "'found: seed ...  magic ...  cipher ...  mode ...'. A password that nothing\n"
         "matches is reported and nothing is written. Containers without a stored check\n"
-        "cannot be searched for cipher and mode. A picture with no classic container\n"
-        "under any seed is opened as a sealed one with the password. An existing file is\n"
-        "replaced only with --force.\n");
+        "cannot be searched for cipher and mode. An existing file is replaced only with\n"
+        "--force.\n");
     table.Required(o.Image, "image", "IMG", "the picture holding the file");
     table.Required(o.Out, "out", "FILE|FOLDER", "where to write the file");
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     AddForceOption(table, o.Force);
     AddQuietOption(table, o.Quiet);
-    table.Switch(o.Search, "search", "search straight away and say what was found");
-    table.Switch(o.NoSearch, "no-search", "use the given settings only");
+    table.Switch(o.Search, "search", "search first and say what was found");
+    table.Switch(o.NoSearch, "no-search",
+                 "no search: the given settings and the sealed container only");
     return table;
 }
 

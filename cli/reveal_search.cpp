@@ -24,43 +24,21 @@ RevealOutcome Decoded(const HiddenFileHeader& header, DecodedFile decoded) {
     return outcome;
 }
 
-// No classic header under any seed: the picture may be sealed, which only the password tells.
-RevealOutcome OpenSealed(ConstPixelRows bitmap, const std::function<std::string()>& password) {
+// The sealed file the password opens, if any.
+std::optional<RevealOutcome> OpenSealed(ConstPixelRows bitmap, std::string_view password) {
+    std::optional<SealedFile> sealed = OpenSealedFile(bitmap, password);
+    if (!sealed) return std::nullopt;
     RevealOutcome outcome;
-    // Too small to hold a sealed file either: nothing to ask a password for.
-    if (SealedCapacity(bitmap.Width, bitmap.Height) < 0) return outcome;
-    const WipedText typed{password()};
-    outcome.Sealed = OpenSealedFile(bitmap, typed.Text);
-    outcome.Result = outcome.Sealed ? RevealOutcome::Kind::SealedRevealed
-                                    : RevealOutcome::Kind::NoSealedFile;
+    outcome.Result = RevealOutcome::Kind::SealedRevealed;
+    outcome.Sealed = std::move(sealed);
     return outcome;
 }
 
-}  // namespace
-
-RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
-                               SearchUse use, const std::function<std::string()>& password) {
-    std::optional<FoundContainer> found;
-    if (use != SearchUse::Always) found = FindContainer(bitmap, configured);
-    if (!found) {
-        if (FindSeedCandidates(bitmap, configured.Seed, configured.Magic).empty()) {
-            return OpenSealed(bitmap, password);
-        }
-        if (use == SearchUse::Never) return {};
-    }
-    const WipedText typed{password()};
-    SearchControl control;
-    if (found) {
-        const HiddenFileHeader header = found->Header;
-        TCipherManager manager;
-        DecodedFile decoded = DecodeContainer(std::move(*found), typed.Text, configured, manager);
-        if (decoded.Check != CheckResult::Mismatch || use == SearchUse::Never) {
-            return Decoded(header, std::move(decoded));
-        }
-        control.ConfiguredTried = true;
-    }
-
-    SettingsSearchResult searched = SearchSettings(bitmap, typed.Text, configured, control);
+// The seed, cipher and mode searched under the configured magic: Revealed, WrongPassword (a
+// classic header that no setting decrypts) or NoContainer.
+RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
+                     const ContainerSettings& configured, const SearchControl& control) {
+    SettingsSearchResult searched = SearchSettings(bitmap, password, configured, control);
     RevealOutcome outcome;
     switch (searched.Outcome) {
         case SearchOutcome::Found:
@@ -75,7 +53,7 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
             auto container = FindContainer(bitmap, searched.Settings);
             if (!container) return {};
             TCipherManager manager;
-            outcome = Decoded(container->Header, DecodeContainer(std::move(*container), typed.Text,
+            outcome = Decoded(container->Header, DecodeContainer(std::move(*container), password,
                                                                  searched.Settings, manager));
             outcome.Notes = "found: " + DescribeSettings(searched.Settings) +
                             "\nThe container stores no check, so its cipher and mode cannot be "
@@ -89,6 +67,55 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
     outcome.Result = RevealOutcome::Kind::WrongPassword;
     outcome.Header = searched.Header;
     return outcome;
+}
+
+}  // namespace
+
+RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
+                               SearchUse use, const std::function<std::string()>& password) {
+    std::optional<FoundContainer> found;
+    if (use != SearchUse::Always) found = FindContainer(bitmap, configured);
+    const bool classicHeader =
+        found || !FindSeedCandidates(bitmap, configured.Seed, configured.Magic).empty();
+    const bool sealedRoom = SealedCapacity(bitmap.Width, bitmap.Height) >= 0;
+    // Neither container can be there: nothing to ask a password for.
+    if (!classicHeader && !sealedRoom) return {};
+    const WipedText typed{password()};
+
+    // What the classic steps left when nothing opens: a header no setting decrypted, or nothing.
+    RevealOutcome failed;
+    SearchControl control;
+    if (use == SearchUse::Always) {
+        // Searched straight away; the search begins with the configured settings.
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, control);
+        if (searched.Result == RevealOutcome::Kind::Revealed) return searched;
+        failed = std::move(searched);
+    } else if (found) {
+        const HiddenFileHeader header = found->Header;
+        TCipherManager manager;
+        DecodedFile decoded = DecodeContainer(std::move(*found), typed.Text, configured, manager);
+        RevealOutcome outcome = Decoded(header, std::move(decoded));
+        if (outcome.Result == RevealOutcome::Kind::Revealed) return outcome;
+        failed = std::move(outcome);
+        control.ConfiguredTried = true;
+    }
+
+    // Then the sealed container, which the password alone opens: one key derivation, far less
+    // than a search of every seed, cipher and mode.
+    if (sealedRoom) {
+        if (auto sealed = OpenSealed(bitmap, typed.Text)) return std::move(*sealed);
+    }
+
+    if (use == SearchUse::WhenNeeded && classicHeader) {
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, control);
+        if (searched.Result != RevealOutcome::Kind::NoContainer) return searched;
+    }
+    if (failed.Result != RevealOutcome::Kind::NoContainer) return failed;
+    // A classic header under other settings than the ones tried: the picture holds a classic
+    // container, not a sealed one.
+    if (classicHeader || !sealedRoom) return {};
+    failed.Result = RevealOutcome::Kind::NoSealedFile;
+    return failed;
 }
 
 }  // namespace lumvault::cli

@@ -1,7 +1,7 @@
 #pragma once
-// Reveal for the command line: the configured settings first, then, unless told not to, a
-// search for the seed, cipher and mode the picture was hidden with. A picture with no classic
-// header under any seed is opened as a sealed one with the password.
+// Reveal for the command line, in the order of cost: the classic container under the configured
+// settings, then the sealed container (one key derivation), then, unless told not to, a search
+// for the seed, cipher and mode a classic picture was hidden with.
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,17 +12,18 @@
 namespace lumvault::cli {
 
 enum class SearchUse {
-    WhenNeeded,  // when the configured settings find no container or their check fails
-    Always,      // straight away, and say what was found even when it is the configured
-    Never,       // the configured settings only
+    WhenNeeded,  // last, when neither the configured settings nor the sealed container open it
+    Always,      // first (it begins with the configured settings), and say what was found
+    Never,       // the configured settings and the sealed container only
 };
 
 struct RevealOutcome {
     enum class Kind {
-        NoContainer,     // too small for a sealed file, or no container under the given settings
+        NoContainer,     // too small for a sealed file and no classic header under the settings
+                         // tried, or a classic header only under settings not searched
         WrongPassword,   // a classic container that no tried setting decrypts
         Revealed,        // the classic container's file, in Decoded
-        NoSealedFile,    // no classic header; no sealed file opens with the password either
+        NoSealedFile,    // no classic header under any seed, and no sealed file opens
         SealedRevealed,  // the sealed file with its name and time, in Sealed
     };
     Kind Result = Kind::NoContainer;
@@ -32,9 +33,9 @@ struct RevealOutcome {
     std::string Notes;  // lines for standard error: what the search found, or could not
 };
 
-// The password is asked at most once, and only once a container may be there: a classic header
-// under some seed, or room for a sealed file when no seed gives one. `use` steers the classic
-// container only; a picture with no classic header is tried as sealed whatever it says.
+// The password is asked at most once, and only when a container may be there: a classic header
+// under some seed, or room for a sealed file. `use` places the search; the sealed container is
+// tried whatever it says.
 RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
                                SearchUse use, const std::function<std::string()>& password);
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "container/sealed_container.h"
+#include "container/sealed_layout.h"
 #include "tests/cli/cover_bmp.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/hex.h"
@@ -88,6 +90,66 @@ TEST_F(CliSealed, FormatIsCheckedAndAFileTooBigRefused) {
     EXPECT_NE(tooBig.Err.find("File is 5000, but i can write 3699 sealed"), std::string::npos)
         << tooBig.Err;
     EXPECT_FALSE(fs::exists(Path("o.png")));
+}
+
+// A picture holding both containers, the classic one under another seed than the configured:
+// reveal tries the classic container with the settings given, then the sealed one, then the
+// search, so which file comes back tells the order.
+TEST_F(CliSealed, RevealTriesClassicThenSealedThenTheSearch) {
+    const std::string classicSeed = "1,0,2,3,4,5,6,7";
+    const auto classicFile = test::SeededBytes(10, 21);
+    const auto sealedFile = test::SeededBytes(100, 22);
+    test::WriteFileBytes(Path("classic.txt"), classicFile);
+
+    // The sealed bits first, at positions clear of the pixels the classic container then takes.
+    test::CoverPixels pixels = test::SeededCover(1200, 1000, 9);
+    const SealedSalt salt = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    const SealedKeys keys = DeriveSealedKeys("seal", salt);
+    const std::uint64_t classicSamples = 3 * 128;  // 24 header and 10 file bytes, with room
+    const SealedSaltPositions saltPositions(SampleCount(pixels.Width, pixels.Height));
+    for (int bit = 0; bit < kSealedSaltBits; ++bit) {
+        ASSERT_GE(saltPositions[bit], classicSamples) << "salt bit " << bit;
+    }
+    const SealedDataPositions dataPositions(keys.Position, saltPositions);
+    for (std::uint64_t bit = 0; bit < 8 * SealedStreamBytes(sealedFile.size()); ++bit) {
+        ASSERT_GE(dataPositions(bit), classicSamples) << "carried bit " << bit;
+    }
+    SealFileWithKeys(pixels.Rows(), SealedInput{"sealed.txt", 0, 0, sealedFile}, salt, keys);
+    test::WriteBmp24(Path("sealed.bmp"), pixels);
+    const std::vector<std::string> hide = {
+        "hide",     "--cover",        Path("sealed.bmp"), "--file",  Path("classic.txt"),
+        "--out",    Path("both.bmp"), "--password-file",  password_, "--seed",
+        classicSeed};
+    const auto hidden = RunCli(hide);
+    ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const std::vector<std::uint8_t>* expected;
+        bool searched;  // "found: ..." on standard error
+    };
+    const Case cases[] = {
+        {"ClassicUnderTheGivenSettings", {"--seed", classicSeed}, &classicFile, false},
+        {"SealedBeforeTheSearch", {"--seed", "0,1,2,3,4,5,6,7"}, &sealedFile, false},
+        {"SealedWithoutTheSearch",
+         {"--seed", "0,1,2,3,4,5,6,7", "--no-search"},
+         &sealedFile,
+         false},
+        {"SearchFirst", {"--seed", "0,1,2,3,4,5,6,7", "--search"}, &classicFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> reveal = {"reveal",          "--image",       Path("both.bmp"),
+                                           "--out",           Path("out.bin"), "--force",
+                                           "--password-file", password_};
+        reveal.insert(reveal.end(), c.extra.begin(), c.extra.end());
+        const auto r = RunCli(reveal);
+        ASSERT_EQ(r.ExitCode, 0) << Describe(reveal, r);
+        EXPECT_EQ(test::ReadFileBytes(Path("out.bin")), *c.expected);
+        EXPECT_EQ(r.Err.find("found: seed " + classicSeed) != std::string::npos, c.searched)
+            << r.Err;
+    }
 }
 
 }  // namespace
