@@ -117,19 +117,23 @@ OptionTable SetupHide(HideOptions& o) {
 int HideSealed(const HideOptions& o, const std::string& password, TiffCompression compression) {
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
+    QImage image = LoadPicture(o.Cover);
+    const int width = image.width();
+    const int height = image.height();
+    // A file plainly too large is refused before it is read.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(o.File, ec);
+    if (!ec && !SealedFits(size, width, height)) {
+        throw std::runtime_error(SealedTooBigMessage(size, width, height));
+    }
     SealedSource source = ReadSealedSource(o.File);
     struct WipeSource {
         std::vector<std::uint8_t>& bytes;
         ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
     } wipeSource{source.Bytes};
-    QImage image = LoadPicture(o.Cover);
-    if (!SealedFits(source.Bytes.size(), image.width(), image.height())) {
-        throw std::runtime_error(
-            "There is not enough space in image data to write such file\nFile is " +
-            std::to_string(source.Bytes.size()) + ", but i can write " +
-            std::to_string(
-                std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height()))) +
-            " sealed");
+    // The file may have grown since its size was taken: what decides is what was read.
+    if (!SealedFits(source.Bytes.size(), width, height)) {
+        throw std::runtime_error(SealedTooBigMessage(source.Bytes.size(), width, height));
     }
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
@@ -151,9 +155,12 @@ int RunHide(HideOptions& o) {
     CheckOutputIsNoInput(out, o.Cover, "--cover");
     CheckRegularFile(file);
     HideRevealChoices choices = ResolveChoices(o.Choices);
-    CheckSeedCanHide(choices.Container.Seed,
-                     "Give --seed with each of 0..7 once, or set the seed in the desktop "
-                     "program's Seed dialog.");
+    // The sealed container takes no seed.
+    if (!choices.Sealed) {
+        CheckSeedCanHide(choices.Container.Seed,
+                         "Give --seed with each of 0..7 once, or set the seed in the desktop "
+                         "program's Seed dialog.");
+    }
     auto compression = static_cast<TiffCompression>(choices.TiffCompressionIndex);
     if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
@@ -269,20 +276,11 @@ OptionTable SetupReveal(RevealOptions& o) {
     return table;
 }
 
-// A stored name comes from the picture: only a plain file name is used as such.
-std::string SafeStoredName(const std::string& stored) {
-    if (stored.empty() || stored == "." || stored == ".." ||
-        stored.find_first_of("/\\") != std::string::npos) {
-        return "restored";
-    }
-    return stored;
-}
-
 // The sealed file, under its stored name in a folder, with its stored time.
 int WriteSealed(const SealedFile& found, const RevealOptions& o) {
     std::string out = o.Out;
     if (std::filesystem::is_directory(out)) {
-        out = (std::filesystem::path(out) / SafeStoredName(found.Info.Name)).string();
+        out = (std::filesystem::path(out) / UsableSealedName(found.Info.Name)).string();
     }
     RefuseToReplace(out, o.Force);
     WriteFileReplacing(out, found.Bytes);

@@ -59,6 +59,21 @@ std::string SealedStoredName(std::string_view name) {
     return stored;
 }
 
+std::string UsableSealedName(std::string_view stored) {
+    const std::string kRestored = "restored";
+    if (stored.empty() || stored == "." || stored == "..") return kRestored;
+    for (std::size_t at = 0; at < stored.size();) {
+        const std::size_t length = Utf8CharLength(stored, at);
+        if (length == 0) return kRestored;
+        const auto lead = static_cast<unsigned char>(stored[at]);
+        const auto next = length > 1 ? static_cast<unsigned char>(stored[at + 1]) : 0;
+        const bool control = lead < 0x20 || lead == 0x7F || (lead == 0xC2 && next < 0xA0);
+        if (control || lead == '/' || lead == '\\') return kRestored;
+        at += length;
+    }
+    return std::string(stored);
+}
+
 std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info) {
     CheckArgument(info.Name.size() <= kSealedNameBytes, "a stored name is at most 255 bytes");
     CheckArgument(info.ModifiedNanoseconds < kNanosecondsPerSecond,

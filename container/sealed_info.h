@@ -25,6 +25,11 @@ struct SealedFileInfo {
 // every byte sequence that is not UTF-8 replaced by U+FFFD (EF BF BD).
 std::string SealedStoredName(std::string_view name);
 
+// The stored name comes from the picture (made by anyone): it is used as a file name only when
+// it is a plain one, well-formed UTF-8 without folders ("/", "\\", "." or "..") and without
+// control characters (escape sequences, newlines); otherwise "restored".
+std::string UsableSealedName(std::string_view stored);
+
 // Throws for a name over 255 bytes or nanoseconds past 999 999 999.
 std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info);
 // Nothing for another version, a name length over 255, padding that is not zero or

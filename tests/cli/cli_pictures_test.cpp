@@ -385,22 +385,25 @@ struct HideRefusal {
     const char* Settings;                     // the settings file's text; nullptr: none
     std::vector<std::string> Extra;           // more options
     const char* Out;                          // "file", "cover", "link" or an output name
-    const char* File;                         // "fifo", "folder", "zero" or nullptr for a file
+    const char* File;                         // "fifo", "folder", "zero", "big" or nullptr
     int Exit;
     const char* Message;
+    bool ClassicOnly = false;  // the sealed container takes no seed: it hides all the same
 };
 
+// Each refusal holds for both containers.
 TEST_F(CliPictures, HideRefusesWhatCouldNeverComeBack) {
     const std::string file = MakeFile("f.png", {1, 2, 3});
+    const std::string big = MakeFile("big.bin", SeededBytes(5000, 3));
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(dir_ / "folder");
     fs::create_symlink(file, dir_ / "link.bmp");
     const HideRefusal cases[] = {
-        {"StoredSeedZero", "seed=0\r\n", {}, "o.bmp", nullptr, 2, "not a permutation of 0..7"},
-        {"StoredSeedMinusOne", "seed=-1\r\n", {}, "o.bmp", nullptr, 2, "Give --seed"},
+        {"StoredSeedZero", "seed=0\r\n", {}, "o.bmp", nullptr, 2, "not a permutation of 0..7", true},
+        {"StoredSeedMinusOne", "seed=-1\r\n", {}, "o.bmp", nullptr, 2, "Give --seed", true},
         {"StoredSeedRepeated", "seed=$0101010101010101\r\n", {}, "o.bmp", nullptr, 2,
-         "1,1,1,1,1,1,1,1"},
+         "1,1,1,1,1,1,1,1", true},
         {"UnknownStoredCipher", "algo=NoSuchCipher\r\n", {}, "o.bmp", nullptr, 1,
          "unknown cipher 'NoSuchCipher'"},
         {"StoredCipherWithABlank", "algo=rijndael \r\n", {}, "o.bmp", nullptr, 1,
@@ -412,30 +415,43 @@ TEST_F(CliPictures, HideRefusesWhatCouldNeverComeBack) {
         {"FileIsAFifo", nullptr, {}, "o.bmp", "fifo", 1, "is not a regular file"},
         {"FileIsAFolder", nullptr, {}, "o.bmp", "folder", 1, "is not a regular file"},
         {"FileIsADevice", nullptr, {}, "o.bmp", "zero", 1, "is not a regular file"},
+        {"FileTooBig", nullptr, {}, "o.bmp", "big", 2, "There is not enough space"},
     };
-    for (const HideRefusal& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::vector<std::string> extra = c.Extra;
-        if (c.Settings != nullptr) {
-            extra.insert(extra.end(), {"--settings", MakeFile("r.seed", AsBytes(c.Settings))});
+    for (const std::string format : {"classic", "sealed"}) {
+        for (const HideRefusal& c : cases) {
+            SCOPED_TRACE(format + " " + c.Name);
+            std::vector<std::string> extra = c.Extra;
+            extra.insert(extra.end(), {"--format", format});
+            if (c.Settings != nullptr) {
+                extra.insert(extra.end(),
+                             {"--settings", MakeFile("r.seed", AsBytes(c.Settings))});
+            }
+            const std::string out = std::string(c.Out) == "file"    ? file
+                                    : std::string(c.Out) == "cover" ? cover_
+                                    : std::string(c.Out) == "link"  ? Path("link.bmp")
+                                                                    : Path(c.Out);
+            std::string input = file;
+            if (c.File != nullptr) {
+                const std::string kind = c.File;
+                input = kind == "fifo"     ? fifo
+                        : kind == "folder" ? Path("folder")
+                        : kind == "big"    ? big
+                                           : "/dev/zero";
+            }
+            const auto coverBefore = test::ReadFileBytes(cover_);
+            const auto r = Hide(input, out, extra);
+            EXPECT_EQ(test::ReadFileBytes(file), (std::vector<std::uint8_t>{1, 2, 3}));
+            EXPECT_EQ(test::ReadFileBytes(cover_), coverBefore);
+            if (format == "sealed" && c.ClassicOnly) {
+                EXPECT_EQ(r.ExitCode, 0) << r.Err;
+                fs::remove(Path("o.bmp"));
+                continue;
+            }
+            EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+            EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+            EXPECT_EQ(r.Out, "");
+            EXPECT_FALSE(fs::exists(Path("o.bmp")));
         }
-        const std::string out = std::string(c.Out) == "file"    ? file
-                                : std::string(c.Out) == "cover" ? cover_
-                                : std::string(c.Out) == "link"  ? Path("link.bmp")
-                                                                : Path(c.Out);
-        std::string input = file;
-        if (c.File != nullptr) {
-            const std::string kind = c.File;
-            input = kind == "fifo" ? fifo : kind == "folder" ? Path("folder") : "/dev/zero";
-        }
-        const auto coverBefore = test::ReadFileBytes(cover_);
-        const auto r = Hide(input, out, extra);
-        EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
-        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
-        EXPECT_EQ(r.Out, "");
-        EXPECT_EQ(test::ReadFileBytes(file), (std::vector<std::uint8_t>{1, 2, 3}));
-        EXPECT_EQ(test::ReadFileBytes(cover_), coverBefore);
-        EXPECT_FALSE(fs::exists(Path("o.bmp")));
     }
 }
 
@@ -462,12 +478,16 @@ TEST_F(CliPictures, AnInheritedPlatformWithoutADisplayIsIgnored) {
 // judged on what was read: refused, never written cut short with a success.
 TEST_F(CliPictures, AFileThatGrowsIsJudgedOnWhatWasRead) {
     const std::string small = Path("small.bmp");
-    test::WriteBmp24(small, test::SeededCover(16, 16, 2));  // capacity 232
-    const auto r = Hide("/proc/self/status", Path("grown.bmp"), {}, small);
-    EXPECT_EQ(r.ExitCode, 2) << r.Out;
-    EXPECT_NE(r.Err.find("There is not enough space"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Out, "");
-    EXPECT_FALSE(fs::exists(Path("grown.bmp")));
+    // Capacity 976, and 24 sealed: room for the sealed container, but not for this file.
+    test::WriteBmp24(small, test::SeededCover(40, 25, 2));
+    for (const std::string format : {"classic", "sealed"}) {
+        SCOPED_TRACE(format);
+        const auto r = Hide("/proc/self/status", Path("grown.bmp"), {"--format", format}, small);
+        EXPECT_EQ(r.ExitCode, 2) << r.Out;
+        EXPECT_NE(r.Err.find("There is not enough space"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_FALSE(fs::exists(Path("grown.bmp")));
+    }
 }
 
 // Reveal never replaces a file that exists, named or found in a folder, unless --force is given.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "container/sealed_container.h"
 #include "container/sealed_layout.h"
@@ -29,9 +30,26 @@ class CliSealed : public ::testing::Test {
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // A picture holding `bytes` sealed under the fixture's password, stored under `name`.
+    std::string SealedPicture(const std::string& picture, const std::string& name,
+                              const std::vector<std::uint8_t>& bytes) {
+        test::CoverPixels pixels = test::SeededCover(120, 90, 4);
+        SealFileWithKeys(pixels.Rows(), SealedInput{name, 1234567890, 5, bytes}, kSalt, Keys());
+        test::WriteBmp24(dir_ / picture, pixels);
+        return Path(picture);
+    }
+    // One key derivation for all the pictures a test seals.
+    const SealedKeys& Keys() {
+        if (!keys_) keys_ = DeriveSealedKeys("seal", kSalt);
+        return *keys_;
+    }
+
+    static constexpr SealedSalt kSalt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
     test::TempDir dir_;
     std::string cover_;
     std::string password_;
+    std::optional<SealedKeys> keys_;
 };
 
 TEST_F(CliSealed, HidesWithItsNameAndTimeAndRevealsByThePasswordAlone) {
@@ -149,6 +167,76 @@ TEST_F(CliSealed, RevealTriesClassicThenSealedThenTheSearch) {
         EXPECT_EQ(test::ReadFileBytes(Path("out.bin")), *c.expected);
         EXPECT_EQ(r.Err.find("found: seed " + classicSeed) != std::string::npos, c.searched)
             << r.Err;
+    }
+}
+
+// Neither hide nor reveal replaces an existing file without --force; with it, reveal gives the
+// file its stored time.
+TEST_F(CliSealed, AnExistingFileIsReplacedOnlyWithForce) {
+    const auto plain = test::SeededBytes(200, 3);
+    const std::string picture = SealedPicture("s.bmp", "notes.txt", plain);
+    const std::vector<std::uint8_t> mine = {7, 7, 7};
+    test::WriteFileBytes(Path("notes.txt"), plain);
+
+    test::WriteFileBytes(Path("taken.png"), mine);
+    const std::vector<std::string> hide = {"hide",
+                                           "--cover",
+                                           cover_,
+                                           "--file",
+                                           Path("notes.txt"),
+                                           "--out",
+                                           Path("taken.png"),
+                                           "--password-file",
+                                           password_,
+                                           "--format",
+                                           "sealed"};
+    const auto refusedHide = RunCli(hide);
+    EXPECT_EQ(refusedHide.ExitCode, 2) << Describe(hide, refusedHide);
+    EXPECT_NE(refusedHide.Err.find("exists; give --force"), std::string::npos) << refusedHide.Err;
+    EXPECT_EQ(test::ReadFileBytes(Path("taken.png")), mine);
+
+    fs::create_directory(Path("into"));
+    const std::string inFolder = Path("into/notes.txt");
+    for (const std::string& existing : {Path("mine.txt"), inFolder}) {
+        SCOPED_TRACE(existing);
+        test::WriteFileBytes(existing, mine);
+        const std::string out = existing == inFolder ? Path("into") : existing;
+        std::vector<std::string> reveal = {"reveal", "--image",         picture,  "--out",
+                                           out,      "--password-file", password_};
+        const auto refused = RunCli(reveal);
+        EXPECT_EQ(refused.ExitCode, 2) << Describe(reveal, refused);
+        EXPECT_NE(refused.Err.find("'" + existing + "' exists; give --force"), std::string::npos)
+            << refused.Err;
+        EXPECT_EQ(test::ReadFileBytes(existing), mine);
+        reveal.push_back("--force");
+        const auto forced = RunCli(reveal);
+        EXPECT_EQ(forced.ExitCode, 0) << Describe(reveal, forced);
+        EXPECT_EQ(test::ReadFileBytes(existing), plain);
+        struct stat status {};
+        ASSERT_EQ(stat(existing.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtim.tv_sec, 1234567890);
+        EXPECT_EQ(status.st_mtim.tv_nsec, 5);
+    }
+}
+
+// The stored name comes from the picture: anything but a plain file name is written as
+// "restored" in the folder given, never outside it.
+TEST_F(CliSealed, AStoredNameThatIsNoPlainFileNameBecomesRestored) {
+    fs::create_directory(Path("into"));
+    const auto plain = test::SeededBytes(50, 4);
+    // The rule itself is checked case by case beside UsableSealedName; here, that reveal uses it.
+    for (const std::string name : {"../up.txt", "esc\x1B[2J.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = SealedPicture("n.bmp", name, plain);
+        const std::vector<std::string> reveal = {"reveal",     "--image",         picture,  "--out",
+                                                 Path("into"), "--password-file", password_};
+        const auto r = RunCli(reveal);
+        ASSERT_EQ(r.ExitCode, 0) << Describe(reveal, r);
+        EXPECT_EQ(r.Out, "Decoded and verified: " + Path("into/restored") + "\n");
+        EXPECT_EQ(test::ReadFileBytes(Path("into/restored")), plain);
+        fs::remove(Path("into/restored"));
+        EXPECT_TRUE(fs::is_empty(Path("into")));
+        EXPECT_FALSE(fs::exists(Path("up.txt")));
     }
 }
 

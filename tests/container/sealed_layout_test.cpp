@@ -205,5 +205,33 @@ TEST(SealedStoredName, KeepsUtf8WholeAndWithinTheField) {
     }
 }
 
+TEST(UsableSealedName, KeepsPlainNamesAndTurnsTheRestIntoRestored) {
+    struct Case {
+        std::string stored, used;
+    };
+    for (const Case& c : {
+             Case{"notes.txt", "notes.txt"},
+             Case{"Ünïcödé – 日本語 😀.txt", "Ünïcödé – 日本語 😀.txt"},
+             Case{".hidden", ".hidden"},
+             Case{"a b\xC2\xA0" "c", "a b\xC2\xA0" "c"},  // a no-break space is printable
+             Case{std::string(255, 'x'), std::string(255, 'x')},
+             Case{"", "restored"},
+             Case{".", "restored"},
+             Case{"..", "restored"},
+             Case{"../up.txt", "restored"},
+             Case{"dir/file", "restored"},
+             Case{"/etc/passwd", "restored"},
+             Case{"back\\slash", "restored"},
+             Case{"new\nline", "restored"},
+             Case{"esc\x1B[31m", "restored"},
+             Case{"del\x7F", "restored"},
+             Case{"c1\xC2\x9B", "restored"},  // the one-byte escape sequence opener
+             Case{"bad\xFFname", "restored"},
+             Case{"cut\xC3", "restored"},
+         }) {
+        EXPECT_EQ(UsableSealedName(c.stored), c.used) << c.stored;
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
