@@ -8,8 +8,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "picture/icc_profile.h"
+#include "picture/orientation.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/working_bitmap.h"
@@ -67,6 +71,10 @@ struct Decoder {
     jpeg_progress_mgr progress{};
     int scanSeen = 0;
     std::int64_t blocksScanned = 0;
+    // Taken from the saved markers in phase one; libjpeg forgets them once decoding ends.
+    int orientation = 1;
+    JOCTET* icc = nullptr;  // malloc'ed by libjpeg
+    unsigned int iccSize = 0;
 };
 
 std::int64_t ComponentBlocks(const jpeg_component_info& component) {
@@ -96,11 +104,30 @@ void LimitScans(j_common_ptr info) {
     }
 }
 
+// The orientation of the first APP1 segment that holds EXIF.
+int OrientationOf(const jpeg_decompress_struct& info) {
+    static constexpr char kExif[] = "Exif\0";  // and the second zero of the array
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
+            std::memcmp(m->data, kExif, sizeof kExif) == 0) {
+            return ExifOrientation(m->data + sizeof kExif, m->data_length - sizeof kExif);
+        }
+    }
+    return 1;
+}
+
 // Phase one: parse the markers and choose the output colour space. False on error.
 bool ReadHeader(Decoder& d, const unsigned char* bytes, unsigned long size) {
     if (setjmp(d.errors.jump)) return false;
     jpeg_mem_src(&d.info, bytes, size);
+    // APP1 holds EXIF (with the orientation), APP2 the ICC profile in chunks.
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
+    d.orientation = OrientationOf(d.info);
+    // libjpeg joins the profile's chunks in their stated order, or finds none when a chunk is
+    // missing or numbered wrongly.
+    if (!jpeg_read_icc_profile(&d.info, &d.icc, &d.iccSize)) d.iccSize = 0;
     switch (d.info.jpeg_color_space) {
         case JCS_CMYK:
         case JCS_YCCK:
@@ -157,7 +184,10 @@ bool DecodeRows(Decoder& d, QImage& image, std::uint8_t* cmykRow) {
 class DecoderGuard final {
   public:
     explicit DecoderGuard(Decoder& d) : d_(d) {}
-    ~DecoderGuard() { jpeg_destroy_decompress(&d_.info); }
+    ~DecoderGuard() {
+        jpeg_destroy_decompress(&d_.info);
+        std::free(d_.icc);
+    }
     DecoderGuard(const DecoderGuard&) = delete;
     DecoderGuard& operator=(const DecoderGuard&) = delete;
 
@@ -172,7 +202,7 @@ class DecoderGuard final {
 
 }  // namespace
 
-QImage DecodeJpeg(const QByteArray& data, const QString& path) {
+CoverPicture DecodeJpeg(const QByteArray& data, const QString& path) {
     Decoder d;
     d.info.err = jpeg_std_error(&d.errors.base);
     d.errors.base.error_exit = StopDecoding;
@@ -198,7 +228,14 @@ QImage DecodeJpeg(const QByteArray& data, const QString& path) {
     if (!DecodeRows(d, image, cmykRow.empty() ? nullptr : cmykRow.data())) {
         Fail(path, d.errors.message);
     }
-    return image;
+    CoverPicture cover;
+    cover.Bitmap = TurnUpright(image, d.orientation);
+    if (cover.Bitmap.isNull()) Fail(path, "not enough memory for the picture");
+    if (d.icc != nullptr && d.iccSize <= kMaxIccProfileBytes) {
+        cover.Extras.IccProfile =
+            QByteArray(reinterpret_cast<const char*>(d.icc), static_cast<qsizetype>(d.iccSize));
+    }
+    return cover;
 }
 
 }  // namespace lumvault

@@ -5,34 +5,56 @@
 #include "picture/lower_ext.h"
 #include "picture/metafile_reader.h"
 #include "picture/picture_file.h"
+#include "picture/png_icc.h"
 #include "picture/qt_reader.h"
 #include "picture/tiff_reader.h"
+#include "picture/webp_file.h"
 
 namespace lumvault {
 namespace {
 
 // Qt's reader accepts a truncated BMP and leaves the missing rows blank; the structural check
 // refuses it first.
-QImage LoadBmp(const QString& path) {
+CoverPicture LoadBmp(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
     CheckBmpStructure(data, path);
     return DecodeWithQt(data, "bmp", path);
 }
 
-QImage LoadJpeg(const QString& path) { return DecodeJpeg(ReadPictureFile(path), path); }
-QImage LoadPng(const QString& path) { return DecodeWithQt(ReadPictureFile(path), "png", path); }
-QImage LoadWmf(const QString& path) { return RenderWmf(ReadPictureFile(path), path); }
-QImage LoadEmf(const QString& path) { return RenderEmf(ReadPictureFile(path), path); }
-QImage LoadTiff(const QString& path) { return ReadTiffToBitmap(path); }
+CoverPicture LoadJpeg(const QString& path) { return DecodeJpeg(ReadPictureFile(path), path); }
+CoverPicture LoadTiff(const QString& path) { return ReadTiffCover(path); }
+CoverPicture LoadWmf(const QString& path) { return {RenderWmf(ReadPictureFile(path), path), {}}; }
+CoverPicture LoadEmf(const QString& path) { return {RenderEmf(ReadPictureFile(path), path), {}}; }
 
-void SaveBmp(const QImage& image, const QString& path, TiffCompression) {
+// Qt's readers leave the colour profile to a QColorSpace; the stored bytes are taken instead.
+CoverPicture LoadPng(const QString& path) {
+    const QByteArray data = ReadPictureFile(path);
+    CoverPicture cover = DecodeWithQt(data, "png", path);
+    cover.Extras.IccProfile = PngIccProfile(data);
+    return cover;
+}
+CoverPicture LoadWebp(const QString& path) {
+    const QByteArray data = ReadPictureFile(path);
+    CoverPicture cover = DecodeWithQt(data, "webp", path);
+    cover.Extras.IccProfile = WebpIccProfile(data);
+    return cover;
+}
+
+// BMP holds 24-bit colours only: no alpha, profile or metadata.
+void SaveBmp(const QImage& image, const QString& path, TiffCompression, const CoverExtras&) {
     SaveBitmapAsBmp(image, path);
 }
-void SaveTiff(const QImage& image, const QString& path, TiffCompression compression) {
-    WriteBitmapToTiff(image, path, compression);
+void SaveTiff(const QImage& image, const QString& path, TiffCompression compression,
+              const CoverExtras& extras) {
+    WriteBitmapToTiff(image, path, compression, extras);
 }
-void SavePngFile(const QImage& image, const QString& path, TiffCompression) {
-    SavePng(image, path);
+void SavePngFile(const QImage& image, const QString& path, TiffCompression,
+                 const CoverExtras& extras) {
+    SavePng(image, path, extras);
+}
+void SaveWebpFile(const QImage& image, const QString& path, TiffCompression,
+                  const CoverExtras& extras) {
+    SaveWebp(image, path, extras);
 }
 
 QStringList Extensions(std::initializer_list<const char*> list) {
@@ -57,6 +79,7 @@ const std::vector<PictureFormat>& PictureFormats() {
         {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false},
         {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true},
         {"png", Extensions({".png"}), LoadPng, SavePngFile, true},
+        {"webp", Extensions({".webp"}), LoadWebp, SaveWebpFile, true},
         {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false},
         {"emf", Extensions({".emf"}), LoadEmf, nullptr, false},
     };

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/cover_picture.h"
 #include "picture/picture_saver.h"
 
 namespace lumvault {
@@ -18,12 +19,14 @@ struct PictureFormat {
     std::string_view Name;
     // Lower case with the dot; the first one names files the program makes of this type.
     QStringList Extensions;
-    // The whole file at path into the working format (PictureError on any fault); null when the
-    // format is never read.
-    QImage (*Load)(const QString& path);
-    // Writes the picture to path through a replacing file; null when the format is never
-    // written. Only lossless formats have one.
-    void (*Save)(const QImage& image, const QString& path, TiffCompression compression);
+    // The whole file at path into the working format, upright, with the alpha channel and colour
+    // profile the format can hold (PictureError on any fault); null when the format is never
+    // read. The metadata is read apart, only when asked (picture_loader.h).
+    CoverPicture (*Load)(const QString& path);
+    // Writes the picture to path through a replacing file, with what of extras the format can
+    // hold; null when the format is never written. Only lossless formats have one.
+    void (*Save)(const QImage& image, const QString& path, TiffCompression compression,
+                 const CoverExtras& extras);
     // Every pixel read back exactly as written, so hidden bits survive a save.
     bool Lossless;
 };
@@ -37,10 +40,10 @@ const PictureFormat* PictureFormatOfPath(const QString& path);
 // The format of the given name, or null.
 const PictureFormat* PictureFormatNamed(std::string_view name);
 
-// "BMP, JPEG, TIFF, PNG, WMF and EMF": the names of the loadable formats, for messages.
+// "BMP, JPEG, TIFF, PNG, WEBP, WMF and EMF": the names of the loadable formats, for messages.
 QString LoadableFormatNames();
 
-// ".bmp, .tif, .tiff or .png": the extensions the working picture may be saved under.
+// ".bmp, .tif, .tiff, .png or .webp": the extensions the working picture may be saved under.
 QString SavableExtensions();
 
 }  // namespace lumvault

@@ -1,12 +1,14 @@
 #include "picture/picture_loader.h"
 
+#include "picture/cover_metadata.h"
 #include "picture/lower_ext.h"
 #include "picture/picture_error.h"
+#include "picture/picture_file.h"
 #include "picture/picture_formats.h"
 
 namespace lumvault {
 
-QImage LoadCoverPicture(const QString& path) {
+CoverPicture LoadCover(const QString& path, const LoadOptions& options) {
     const PictureFormat* format = PictureFormatOfPath(path);
     if (format == nullptr || format->Load == nullptr) {
         const QString ext = LowerExt(path);
@@ -15,7 +17,16 @@ QImage LoadCoverPicture(const QString& path) {
                                .arg(path, ext.isEmpty() ? QStringLiteral("(none)") : ext,
                                     LoadableFormatNames()));
     }
-    return format->Load(path);
+    CoverPicture cover = format->Load(path);
+    // Read a second time only when asked: keeping the metadata is the exception.
+    if (options.KeepMetadata) {
+        cover.Extras.Metadata = ReadCoverMetadata(ReadPictureFile(path), path);
+    }
+    return cover;
+}
+
+QImage LoadCoverPicture(const QString& path) {
+    return LoadCover(path).Bitmap;
 }
 
 QStringList LoadablePatterns() {

@@ -1,5 +1,8 @@
 #pragma once
-// Writing the working picture in lossless formats only, so the hidden bits survive.
+// Writing the working picture in lossless formats only, so the hidden bits survive. What the
+// cover held beside its colours (CoverExtras: alpha channel, colour profile, metadata) goes into
+// the formats that can hold it; the picture's own alpha channel, if it has one, is always
+// dropped, since the hidden bits live in the colours alone.
 //
 // Every writer goes through a temporary file in the target's folder that replaces the target
 // only once it is complete: a failed save leaves an existing file as it was and leaves no
@@ -8,6 +11,8 @@
 #include <QString>
 #include <optional>
 #include <string_view>
+
+#include "picture/cover_picture.h"
 
 namespace lumvault {
 
@@ -19,7 +24,7 @@ enum class TiffCompression { Lzw = 0, Deflate = 1, AdobeDeflate = 2, PixarLog = 
 std::optional<TiffCompression> TiffCompressionFromName(std::string_view name);
 
 // A 24-bit uncompressed BMP (BITMAPINFOHEADER, rows from the bottom). Any picture is taken;
-// an alpha channel is dropped.
+// an alpha channel is dropped. BMP keeps nothing of CoverExtras.
 void SaveBitmapAsBmp(const QImage& image, const QString& path);
 
 // Rows per strip: 262144 bytes of pixels divided by the 3 x width bytes of a row, rounded down,
@@ -29,17 +34,27 @@ int TiffRowsPerStrip(int width, int height);
 // An RGB TIFF with 8 bits a sample, contiguous, in strips of TiffRowsPerStrip rows:
 // Lzw is Compression 5 with Predictor 2; Deflate is 32946 and AdobeDeflate 8, both with ZIP
 // quality 9; PixarLog is 32909 with PixarLog quality 9; any other value sets no compression.
+// With an alpha channel in extras, a fourth sample with ExtraSamples = 2 (unassociated alpha);
+// with a colour profile, tag 34675; with metadata, EXIF and XMP written by Exiv2.
 // The picture must have 24 or 32 bits a pixel (a fourth byte is dropped). Errors throw
 // PictureError with one of the texts "WriteBitmapToTiff is designed for 24bit and 32bit bitmaps
 // only", "Unable to create file '<path>'" and "Failed to write '<path>'".
-void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression);
+void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression,
+                       const CoverExtras& extras = {});
 
-// A PNG of 8-bit RGB samples (lossless). Any picture is taken; an alpha channel is dropped.
-void SavePng(const QImage& image, const QString& path);
+// A PNG of 8-bit RGB samples (lossless), RGBA with the alpha channel of extras, with an iCCP
+// chunk for its colour profile and its metadata written by Exiv2. Any picture is taken.
+void SavePng(const QImage& image, const QString& path, const CoverExtras& extras = {});
+
+// A lossless WebP with the alpha channel (colours under alpha 0 kept), colour profile and
+// metadata of extras. The file is decoded again before it is written, and refused unless every
+// colour and alpha value comes back exactly. Sides above 16383 pixels throw PictureError.
+void SaveWebp(const QImage& image, const QString& path, const CoverExtras& extras = {});
 
 // Chooses the writer the lower-case extension selects in the format table (picture_formats.h):
-// .bmp, .tif or .tiff (with compression), .png. Any other extension, lossy formats included,
-// throws PictureError before anything is written.
-void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression);
+// .bmp, .tif or .tiff (with compression), .png, .webp, each keeping what it can of extras. Any
+// other extension, lossy formats included, throws PictureError before anything is written.
+void SavePictureByExtension(const QImage& image, const QString& path, TiffCompression compression,
+                            const CoverExtras& extras = {});
 
 }  // namespace lumvault

@@ -21,7 +21,7 @@ constexpr int kQtAllocationLimitMb = static_cast<int>(kMaxPicturePixels * 4 / (1
 
 }  // namespace
 
-QImage DecodeWithQt(const QByteArray& data, const char* format, const QString& path) {
+CoverPicture DecodeWithQt(const QByteArray& data, const char* format, const QString& path) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -35,8 +35,10 @@ QImage DecodeWithQt(const QByteArray& data, const char* format, const QString& p
 
     QImage image;
     if (!reader.read(&image)) Fail(format, path, reader.errorString());
-    QImage working = ToWorkingFormat(image);
-    if (working.isNull()) Fail(format, path, QStringLiteral("not enough memory for the picture"));
+    CoverPicture working = SplitAlpha(image);
+    if (working.Bitmap.isNull()) {
+        Fail(format, path, QStringLiteral("not enough memory for the picture"));
+    }
     return working;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// BMP and PNG cover pictures, decoded by Qt's own readers.
+// BMP, PNG and WebP cover pictures, decoded by Qt's own readers and image-format plugins.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include "picture/cover_picture.h"
+
 namespace lumvault {
 
-// Decodes data strictly as the given Qt format ("bmp", "png"), never guessing from the content,
-// and converts the result to Format_RGB888 (an alpha channel is dropped). Throws PictureError
-// naming path when the data cannot be decoded or the picture is too large.
-QImage DecodeWithQt(const QByteArray& data, const char* format, const QString& path);
+// Decodes data strictly as the given Qt format ("bmp", "png", "webp"), never guessing from the
+// content, into the working format, with the alpha channel beside it (straight colours). No
+// colour profile is taken. Throws PictureError naming path when the data cannot be decoded or
+// the picture is too large.
+CoverPicture DecodeWithQt(const QByteArray& data, const char* format, const QString& path);
 
 }  // namespace lumvault

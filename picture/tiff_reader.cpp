@@ -8,9 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "picture/icc_profile.h"
+#include "picture/orientation.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
@@ -111,7 +114,7 @@ class RgbaReader final {
 };
 
 // Whether the reader, asked for the top row first, turns the stored rows over: it does for
-// these orientations and reads the others (rotated ones included) as stored.
+// these orientations and reads the others as stored.
 bool StoredUpsideDown(std::uint16_t orientation) {
     switch (orientation) {
         case ORIENTATION_BOTLEFT:
@@ -124,6 +127,57 @@ bool StoredUpsideDown(std::uint16_t orientation) {
     }
 }
 
+// The orientations whose rows are the picture's columns: the RGBA reader only mirrors, so these
+// are read as stored and turned afterwards.
+bool StoredTurned(std::uint16_t orientation) {
+    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+}
+
+// The kind of the first extra sample: EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA for an
+// alpha channel, EXTRASAMPLE_UNSPECIFIED (data that is no alpha) or none at all otherwise.
+// The RGBA reader multiplies colours by an unassociated alpha, which would lose the colours a
+// transparent pixel stores (and any hidden bits in them); the file is therefore described to it
+// as associated, which it passes through untouched, and the colours come out as stored.
+std::optional<std::uint16_t> TakeAlphaAsStored(TIFF* tif) {
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 0 || count == 0) {
+        return std::nullopt;
+    }
+    const std::uint16_t first = kinds[0];
+    if (first == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<std::uint16_t> changed(kinds, kinds + count);
+        changed[0] = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, changed.data());
+    }
+    return first;
+}
+
+// Associated alpha: the stored colours are multiplied by the alpha; they are divided back, to
+// the straight colours the program keeps beside an alpha channel.
+void DivideByAlpha(QImage& image, const QImage& alpha) {
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* colour = image.scanLine(y);
+        const std::uint8_t* a = alpha.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x, colour += 3, ++a) {
+            for (int c = 0; c < 3; ++c) {
+                const unsigned value = *a == 0 ? 0u : (colour[c] * 255u + *a / 2u) / *a;
+                colour[c] = static_cast<std::uint8_t>(std::min(value, 255u));
+            }
+        }
+    }
+}
+
+QByteArray IccProfileOf(TIFF* tif) {
+    std::uint32_t size = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) == 0 || data == nullptr ||
+        size == 0 || size > kMaxIccProfileBytes) {
+        return {};
+    }
+    return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
 [[noreturn]] void Unreadable(const QString& path, const QString& why) {
     throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
 }
@@ -131,6 +185,10 @@ bool StoredUpsideDown(std::uint16_t orientation) {
 }  // namespace
 
 QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
+    return ReadTiffCover(path, bandPixels).Bitmap;
+}
+
+CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     TiffMessages messages(path);
     // "m": read through plain file calls, so a file cut short underneath us stays an error
     // rather than a fault on a mapped page.
@@ -160,11 +218,17 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
         }
     }
 
+    const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tiff.get());
+    const bool hasAlpha = extraSample == EXTRASAMPLE_ASSOCALPHA ||
+                          extraSample == EXTRASAMPLE_UNASSALPHA;
     char why[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), why) == 0) Unreadable(path, QString::fromLocal8Bit(why));
     RgbaReader reader(tiff.get(), why);
     if (!reader.Started()) Unreadable(path, QString::fromLocal8Bit(why));
-    reader.Image().req_orientation = ORIENTATION_TOPLEFT;
+    const std::uint16_t orientation = reader.Image().orientation;
+    const bool turnAfterwards = StoredTurned(orientation);
+    // Asked for its own orientation, the reader leaves the rows as stored.
+    reader.Image().req_orientation = turnAfterwards ? orientation : ORIENTATION_TOPLEFT;
 
     // Bands of whole strips or tile rows: a band that began inside one would decode that strip
     // again. A picture stored in one big strip is read in one band.
@@ -180,7 +244,11 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
         height, unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
 
     QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
-    if (image.isNull()) Unreadable(path, QStringLiteral("not enough memory for the picture"));
+    QImage alpha;
+    if (hasAlpha) alpha = QImage(image.size(), QImage::Format_Alpha8);
+    if (image.isNull() || (hasAlpha && alpha.isNull())) {
+        Unreadable(path, QStringLiteral("not enough memory for the picture"));
+    }
     // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, rows from the top.
     std::vector<std::uint32_t> raster;
     try {
@@ -188,7 +256,7 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
     } catch (const std::bad_alloc&) {
         Unreadable(path, QStringLiteral("not enough memory for the picture"));
     }
-    const bool upsideDown = StoredUpsideDown(reader.Image().orientation);
+    const bool upsideDown = !turnAfterwards && StoredUpsideDown(orientation);
     for (std::uint32_t stored = 0; stored < height; stored += bandRows) {
         const std::uint32_t rows = std::min(bandRows, height - stored);
         reader.Image().row_offset = static_cast<int>(stored);
@@ -203,14 +271,29 @@ QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
         const std::uint32_t* pixel = raster.data();
         for (std::uint32_t y = 0; y < rows; ++y) {
             std::uint8_t* out = image.scanLine(static_cast<int>(top + y));
+            std::uint8_t* outAlpha = hasAlpha ? alpha.scanLine(static_cast<int>(top + y)) : nullptr;
             for (std::uint32_t x = 0; x < width; ++x, ++pixel, out += 3) {
                 out[0] = static_cast<std::uint8_t>(TIFFGetR(*pixel));
                 out[1] = static_cast<std::uint8_t>(TIFFGetG(*pixel));
                 out[2] = static_cast<std::uint8_t>(TIFFGetB(*pixel));
+                if (outAlpha != nullptr) outAlpha[x] = static_cast<std::uint8_t>(TIFFGetA(*pixel));
             }
         }
     }
-    return image;
+    if (extraSample == EXTRASAMPLE_ASSOCALPHA) DivideByAlpha(image, alpha);
+
+    CoverPicture cover;
+    cover.Extras.IccProfile = IccProfileOf(tiff.get());
+    if (turnAfterwards) {
+        image = TurnUpright(image, orientation);
+        if (hasAlpha) alpha = TurnUpright(alpha, orientation);
+        if (image.isNull() || (hasAlpha && alpha.isNull())) {
+            Unreadable(path, QStringLiteral("not enough memory for the picture"));
+        }
+    }
+    cover.Bitmap = std::move(image);
+    cover.Extras.Alpha = std::move(alpha);
+    return cover;
 }
 
 }  // namespace lumvault

@@ -27,6 +27,7 @@ constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 constexpr int kQRgbRed = kLittleEndian ? 2 : 1;
 constexpr int kQRgbGreen = kLittleEndian ? 1 : 2;
 constexpr int kQRgbBlue = kLittleEndian ? 0 : 3;
+constexpr int kQRgbAlpha = kLittleEndian ? 3 : 0;
 
 }  // namespace
 
@@ -53,6 +54,36 @@ QImage ToWorkingFormat(const QImage& image) {
         return DropFourthByte(straight, kQRgbRed, kQRgbGreen, kQRgbBlue);
     }
     return image.convertToFormat(QImage::Format_RGB888);
+}
+
+
+CoverPicture SplitAlpha(const QImage& image) {
+    if (!image.hasAlphaChannel()) return {ToWorkingFormat(image), {}};
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    if (straight.isNull()) return {};
+    CoverPicture split;
+    split.Bitmap = ToWorkingFormat(straight);
+    split.Extras.Alpha = QImage(straight.size(), QImage::Format_Alpha8);
+    if (split.Bitmap.isNull() || split.Extras.Alpha.isNull()) return {};
+    for (int y = 0; y < straight.height(); ++y) {
+        const std::uint8_t* in = straight.constScanLine(y) + kQRgbAlpha;
+        std::uint8_t* out = split.Extras.Alpha.scanLine(y);
+        for (int x = 0; x < straight.width(); ++x, in += 4) out[x] = *in;
+    }
+    return split;
+}
+
+QImage JoinAlpha(const QImage& rgb888, const QImage& alpha) {
+    if (alpha.isNull()) return rgb888;
+    QImage joined(rgb888.size(), QImage::Format_ARGB32);
+    if (joined.isNull()) return joined;
+    for (int y = 0; y < rgb888.height(); ++y) {
+        const std::uint8_t* in = rgb888.constScanLine(y);
+        const std::uint8_t* a = alpha.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(joined.scanLine(y));
+        for (int x = 0; x < rgb888.width(); ++x, in += 3) out[x] = qRgba(in[0], in[1], in[2], a[x]);
+    }
+    return joined;
 }
 
 }  // namespace lumvault

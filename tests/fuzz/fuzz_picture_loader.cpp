@@ -1,10 +1,10 @@
 // One cover-picture format as the programs load it: the input becomes a file with the format's
-// first extension and goes through LoadCoverPicture. The format's name comes from the build
-// (LUMVAULT_FUZZ_FORMAT), one executable per row of the format table, so each format has its
-// own corpus (corpus/picture_<name>).
+// first extension and goes through LoadCover, metadata included (as hide --keep-metadata reads
+// it). The format's name comes from the build (LUMVAULT_FUZZ_FORMAT), one executable per row of
+// the format table, so each format has its own corpus (corpus/picture_<name>).
 //
 // Only PictureError may come out; a picture that loads is in the working format and within
-// the size limits.
+// the size limits, and its alpha channel, if any, has the picture's size.
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdint>
@@ -43,11 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const std::string path = lumvault::fuzz::WriteScratchFile("cover" + extension, data, size);
     try {
-        const QImage picture = lumvault::LoadCoverPicture(QString::fromStdString(path));
+        // As hide --keep-metadata loads a cover: the pixels and everything beside them.
+        lumvault::LoadOptions options;
+        options.KeepMetadata = true;
+        const lumvault::CoverPicture cover =
+            lumvault::LoadCover(QString::fromStdString(path), options);
+        const QImage& picture = cover.Bitmap;
         Require(picture.format() == QImage::Format_RGB888, "a loaded picture is 24-bit RGB");
         Require(picture.width() >= 1 && picture.height() >= 1, "a loaded picture has pixels");
         Require(std::int64_t{picture.width()} * picture.height() <= lumvault::kMaxPicturePixels,
                 "a loaded picture is within the limits");
+        const QImage& alpha = cover.Extras.Alpha;
+        Require(alpha.isNull() ||
+                    (alpha.format() == QImage::Format_Alpha8 && alpha.size() == picture.size()),
+                "an alpha channel has the picture's size");
     } catch (const lumvault::PictureError&) {
     }
     return 0;

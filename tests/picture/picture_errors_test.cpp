@@ -94,6 +94,14 @@ Bytes ClaimingTiff(std::uint32_t width, std::uint32_t height) {
     return b;
 }
 
+// A lossless WebP whose header claims 16384 x 16384 pixels (fourteen bits each, less one).
+Bytes HugeWebp() {
+    Bytes b = Fixture("webp_lossless.webp");
+    const std::uint32_t bits = b[21] | b[22] << 8 | b[23] << 16 | std::uint32_t{b[24]} << 24;
+    Put32(b, 21, (bits & ~0x0FFFFFFFu) | 16383u | 16383u << 14);
+    return b;
+}
+
 // An EMF whose frame claims a page of 10 x 10 metres.
 Bytes HugeEmf() {
     Bytes b = Fixture("drawing.emf");
@@ -132,13 +140,15 @@ std::vector<BadCase> BadCases() {
         {"bmp_v3_rle4.bmp", false}, {"jpeg_baseline.jpg", true}, {"jpeg_progressive.jpeg", true},
         {"tiff_none.tif", false},   {"tiff_lzw.tiff", false},    {"tiff_zip_tiled.tiff", false},
         {"png_rgb.png", false},     {"drawing.wmf", true},       {"drawing.emf", true},
+        {"webp_lossless.webp", false},
     };
     for (const auto& fixture : fixtures) {
         const char* f = fixture.File;
         const std::string name(f);
         const std::string ext = name.substr(name.rfind('.'));
-        // Qt's PNG reader reports through qWarning; only libtiff and libjpeg are held quiet.
-        const bool quiet = ext != ".png";
+        // Qt's PNG and WebP readers report through qWarning; only libtiff and libjpeg are held
+        // quiet.
+        const bool quiet = ext != ".png" && ext != ".webp";
         cases.push_back({"half_" + name, [f] { return Half(Fixture(f)); }, quiet});
         cases.push_back({"header_only_" + name, [f] { return Head(Fixture(f), 20); }, quiet});
         cases.push_back({"zeroed_start_" + name, [f] { return ZeroedStart(Fixture(f)); }, quiet});
@@ -172,6 +182,7 @@ std::vector<BadCase> BadCases() {
     cases.push_back({"huge_area.tiff", [] { return ClaimingTiff(30000, 30000); }, true});
     cases.push_back({"short_strip.tiff", [] { return ClaimingTiff(100, 100); }, true});
     cases.push_back({"huge.emf", HugeEmf, true});
+    cases.push_back({"huge.webp", HugeWebp, true});
     // Header descriptions that do not lie inside the header: a converter reading them would
     // read past the file (the first found by fuzz_picture_emf).
     for (const auto& [name, chars, at] : {std::tuple{"description_without_length.emf", 0u, 193u},
@@ -219,7 +230,7 @@ TEST(LoadCoverPicture, RefusesBadFilesWithAMessageNamingTheFile) {
 TEST(LoadCoverPicture, NamesAMissingFile) {
     const test::TempDir dir;
     for (const char* name : {"missing.bmp", "missing.jpg", "missing.tiff", "missing.png",
-                             "missing.wmf", "missing.emf"}) {
+                             "missing.webp", "missing.wmf", "missing.emf"}) {
         const std::string path = (dir / name).string();
         try {
             LoadCoverPicture(QString::fromStdString(path));

@@ -47,7 +47,7 @@ TEST(PictureFormats, PathsSelectTheirFormatInAnyLetterCase) {
     } cases[] = {
         {"a.bmp", "bmp"},   {"A.JPG", "jpeg"},  {"b.jpeg", "jpeg"}, {"c.TIF", "tiff"},
         {"d.tiff", "tiff"}, {"e.Png", "png"},   {"f.wmf", "wmf"},   {"g.EMF", "emf"},
-        {"h.gif", nullptr}, {"noext", nullptr}, {"dir.bmp/x", nullptr},
+        {"h.WebP", "webp"}, {"h.gif", nullptr}, {"noext", nullptr}, {"dir.bmp/x", nullptr},
     };
     for (const auto& c : cases) {
         const PictureFormat* format = PictureFormatOfPath(QString::fromLatin1(c.Path));
@@ -61,10 +61,10 @@ TEST(PictureFormats, PathsSelectTheirFormatInAnyLetterCase) {
 }
 
 TEST(PictureFormats, DerivedListsKeepTheirOrder) {
-    EXPECT_EQ(LoadableFormatNames(), QStringLiteral("BMP, JPEG, TIFF, PNG, WMF and EMF"));
-    EXPECT_EQ(SavableExtensions(), QStringLiteral(".bmp, .tif, .tiff or .png"));
+    EXPECT_EQ(LoadableFormatNames(), QStringLiteral("BMP, JPEG, TIFF, PNG, WEBP, WMF and EMF"));
+    EXPECT_EQ(SavableExtensions(), QStringLiteral(".bmp, .tif, .tiff, .png or .webp"));
     EXPECT_EQ(LoadablePatterns().join(u' '),
-              QStringLiteral("*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.wmf *.emf"));
+              QStringLiteral("*.bmp *.jpg *.jpeg *.tif *.tiff *.png *.webp *.wmf *.emf"));
 }
 
 }  // namespace

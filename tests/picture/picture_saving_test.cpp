@@ -266,7 +266,7 @@ TEST(SavePictureByExtension, RefusesOtherFormatsBeforeWriting) {
     const test::TempDir dir;
     const QImage picture = test::SeededPicture(20, 10, 4);
     test::WriteFileBytes(dir / "old.jpg", {'o', 'l', 'd'});
-    for (const char* name : {"old.jpg", "new.jpeg", "new.gif", "new.webp", "new", "new.bmp.x"}) {
+    for (const char* name : {"old.jpg", "new.jpeg", "new.gif", "new.avif", "new", "new.bmp.x"}) {
         const auto path = dir / name;
         const std::string error =
             ErrorOf([&] { SavePictureByExtension(picture, Q(path), TiffCompression::Lzw); });

@@ -2,11 +2,11 @@
 """Writes the raster picture fixtures of this folder from five small patterns.
 
 The tests compute the same patterns (tests/picture/fixture_patterns.cpp) and compare every
-loaded fixture with its pattern, exactly or within a mean difference for JPEG; fixtures.txt
-lists which fixture holds which pattern.
+loaded fixture with its pattern, exactly or within a mean difference for JPEG and lossy WebP;
+fixtures.txt lists which fixture holds which pattern.
 
 Most files are written by ImageMagick's convert (apt-get install imagemagick), which writes BMP
-with core, info and V5 headers, JPEG, TIFF and PNG the way common programs do. The few BMP
+with core, info and V5 headers, JPEG, TIFF, PNG and WebP the way common programs do. The few BMP
 kinds it does not write (rows stored from the top, 32 bits without alpha, 8-bit indexes without
 compression, RLE4, and 16 bits without bit fields, which its BMP3 writer gets wrong by leaving
 out the masks) are written here following the published BMP layout.
@@ -27,6 +27,10 @@ def rich(x, y):
 
 def rich_alpha(x, y):
     return 0 if (x + y) % 5 == 0 else 255
+
+
+def rich_half_alpha(x, y):
+    return 128 if (x + y) % 5 == 0 else 255
 
 
 EIGHT_COLOURS = [(255 * (i & 1), 255 * ((i >> 1) & 1), 255 * ((i >> 2) & 1)) for i in range(8)]
@@ -148,10 +152,11 @@ def write_direct_bmps():
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         src = {name: os.path.join(tmp, name) for name in
-               ("rich.ppm", "rich_alpha.pam", "eight.ppm", "mono.ppm", "smooth.ppm",
-                "grey.ppm")}
+               ("rich.ppm", "rich_alpha.pam", "rich_half_alpha.pam", "eight.ppm", "mono.ppm",
+                "smooth.ppm", "grey.ppm")}
         write_ppm(src["rich.ppm"], SMALL, rich)
         write_pam_alpha(src["rich_alpha.pam"], SMALL, rich, rich_alpha)
+        write_pam_alpha(src["rich_half_alpha.pam"], SMALL, rich, rich_half_alpha)
         write_ppm(src["eight.ppm"], SMALL, eight)
         write_ppm(src["mono.ppm"], SMALL, mono)
         write_ppm(src["smooth.ppm"], PHOTO, smooth)
@@ -197,6 +202,13 @@ def main():
         convert(ra, "PNG32:png_alpha.png")
         convert(g, "png_grey16.png", "-colorspace", "Gray", "-depth", "16", "-define",
                 "png:bit-depth=16")
+
+        # WebP: lossless RGB, lossless with alpha, lossy. The alpha is half, not 0: convert
+        # lets libwebp replace the colours of wholly transparent pixels.
+        convert(r, "webp_lossless.webp", "-define", "webp:lossless=true")
+        convert(src["rich_half_alpha.pam"], "webp_lossless_alpha.webp", "-define",
+                "webp:lossless=true")
+        convert(s, "webp_lossy.webp", "-quality", "90")
 
 
 if __name__ == "__main__":
