@@ -32,6 +32,13 @@ QImage LoadPicture(const std::string& path) {
     return LoadCoverPicture(QString::fromStdString(path));
 }
 
+CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
+    EnsureGuiApplication();
+    LoadOptions options;
+    options.KeepMetadata = keepMetadata;
+    return LoadCover(QString::fromStdString(path), options);
+}
+
 // Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
 constexpr std::uintmax_t kReadBesideBytes = std::uintmax_t{64} << 20;
 
@@ -40,6 +47,23 @@ void CheckOutputKind(const std::string& out) {
     if (format == nullptr || format->Save == nullptr) {
         throw UsageError("cannot save '" + out + "': use " + SavableExtensions().toStdString() +
                          " (lossy formats destroy hidden data)");
+    }
+}
+
+// What the output's format cannot keep of the cover, said on standard error.
+void NoteWhatTheOutputDrops(const std::string& out, const CoverExtras& extras) {
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
+    if (format == nullptr || format->KeepsExtras) return;
+    const std::string name = QString::fromLatin1(format->Name.data(), format->Name.size())
+                                 .toUpper()
+                                 .toStdString();
+    if (extras.HasTransparency()) {
+        std::cerr << "Note: " << name
+                  << " has no transparency; the cover's alpha channel is not saved\n";
+    }
+    if (!extras.Metadata.IsEmpty()) {
+        std::cerr << "Note: " << name
+                  << " holds no EXIF or XMP; the cover's metadata is not saved\n";
     }
 }
 
@@ -92,14 +116,17 @@ struct HideOptions {
     std::optional<std::string> Compression;
     bool Force = false;
     bool Quiet = false;
+    bool KeepMetadata = false;
 };
 
 OptionTable SetupHide(HideOptions& o) {
     OptionTable table("hide", "hide a file in a picture",
                       "Encrypts FILE and hides it in the pixels of IMG, then saves the picture as "
                       "OUT\n(" + SavableExtensions().toStdString() +
-                          "; lossy formats would destroy the hidden bits).\nDefaults come from "
-                          "the desktop program's settings file, else are built in.\n");
+                          "; lossy formats would destroy the hidden bits).\nThe cover's "
+                          "transparency and colour profile go into PNG, TIFF and WebP; the\n"
+                          "picture is saved upright, without an orientation tag.\nDefaults come "
+                          "from the desktop program's settings file, else are built in.\n");
     table.Required(o.Cover, "cover", "IMG", "the cover picture");
     table.Required(o.File, "file", "FILE", "the file to hide");
     table.Required(o.Out, "out", "OUT", "the picture to save");
@@ -108,6 +135,9 @@ OptionTable SetupHide(HideOptions& o) {
     AddFormatOption(table, o.Choices);
     table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
                    "TIFF compression");
+    table.Switch(o.KeepMetadata, "keep-metadata",
+                 "copy the cover's EXIF and XMP (less orientation and thumbnail) into PNG, TIFF "
+                 "or WebP; they may tell where and when a photo was taken");
     AddForceOption(table, o.Force);
     AddQuietOption(table, o.Quiet);
     return table;
@@ -117,7 +147,8 @@ OptionTable SetupHide(HideOptions& o) {
 int HideSealed(const HideOptions& o, const std::string& password, TiffCompression compression) {
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
-    QImage image = LoadPicture(o.Cover);
+    CoverPicture cover = LoadCoverWithExtras(o.Cover, o.KeepMetadata);
+    QImage& image = cover.Bitmap;
     const int width = image.width();
     const int height = image.height();
     // A file plainly too large is refused before it is read.
@@ -138,9 +169,10 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
     progress.Phase("saving");
-    SavePictureByExtension(image, QString::fromStdString(o.Out), compression);
+    SavePictureByExtension(image, QString::fromStdString(o.Out), compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
+        NoteWhatTheOutputDrops(o.Out, cover.Extras);
         std::cout << "Sealed " << SealedStoredName(source.Name) << "\nWrote: "
                   << source.Bytes.size() << "\nSaved to " << o.Out << "\n";
     }
@@ -171,7 +203,7 @@ int RunHide(HideOptions& o) {
     }
 
     RefuseToReplace(out, o.Force);
-    const std::string& cover = o.Cover;
+    const std::string& coverPath = o.Cover;
     std::string password = ReadPassword(o.Password, PasswordUse::New);
     struct WipePassword {
         std::string& text;
@@ -184,7 +216,8 @@ int RunHide(HideOptions& o) {
     // large for the picture stops the encryption. A file larger than kReadBesideBytes waits for
     // the cover instead: its size decides the fit before a byte of it is read, and it is read no
     // further than the picture can carry.
-    QImage image;
+    CoverPicture cover;
+    QImage& image = cover.Bitmap;
     std::int64_t length = 0;
     std::int64_t capacity = 0;
     ProgressLine progress(o.Quiet);
@@ -205,7 +238,7 @@ int RunHide(HideOptions& o) {
     std::error_code sizeError;
     if (const auto stated = std::filesystem::file_size(file, sizeError);
         !sizeError && stated > kReadBesideBytes) {
-        image = LoadPicture(cover);
+        cover = LoadCoverWithExtras(coverPath, o.KeepMetadata);
         if (fitsBySize()) {
             const std::int64_t most = LargestFittingFile(choices.Container.Mode, capacity);
             try {
@@ -219,7 +252,11 @@ int RunHide(HideOptions& o) {
         }
     } else {
         prepared = PrepareContainerBeside(file, password, choices.Container, manager,
-                                          [&] { image = LoadPicture(cover); }, fitsBySize);
+                                          [&] {
+                                              cover = LoadCoverWithExtras(coverPath,
+                                                                          o.KeepMetadata);
+                                          },
+                                          fitsBySize);
     }
     // The file may have grown since its size was taken: what decides is the container prepared.
     if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
@@ -232,9 +269,10 @@ int RunHide(HideOptions& o) {
         [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     progress.Phase("saving");
-    SavePictureByExtension(image, QString::fromStdString(out), compression);
+    SavePictureByExtension(image, QString::fromStdString(out), compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
+        NoteWhatTheOutputDrops(out, cover.Extras);
         std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written << "\nSaved to "
                   << out << "\n";
     }

@@ -75,13 +75,13 @@ QString JoinedList(const QStringList& items, const QString& last) {
 // {"name", ...), so that each format gets its fuzz target.
 const std::vector<PictureFormat>& PictureFormats() {
     static const std::vector<PictureFormat> formats = {
-        {"bmp", Extensions({".bmp"}), LoadBmp, SaveBmp, true},
-        {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false},
-        {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true},
-        {"png", Extensions({".png"}), LoadPng, SavePngFile, true},
-        {"webp", Extensions({".webp"}), LoadWebp, SaveWebpFile, true},
-        {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false},
-        {"emf", Extensions({".emf"}), LoadEmf, nullptr, false},
+        {"bmp", Extensions({".bmp"}), LoadBmp, SaveBmp, true, false},
+        {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false, false},
+        {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true, true},
+        {"png", Extensions({".png"}), LoadPng, SavePngFile, true, true},
+        {"webp", Extensions({".webp"}), LoadWebp, SaveWebpFile, true, true},
+        {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false, false},
+        {"emf", Extensions({".emf"}), LoadEmf, nullptr, false, false},
     };
     return formats;
 }

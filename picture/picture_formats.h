@@ -29,6 +29,8 @@ struct PictureFormat {
                  const CoverExtras& extras);
     // Every pixel read back exactly as written, so hidden bits survive a save.
     bool Lossless;
+    // Save writes the cover's alpha channel, colour profile and metadata (CoverExtras) too.
+    bool KeepsExtras;
 };
 
 // Every format, in the order the load filter and the messages list them.

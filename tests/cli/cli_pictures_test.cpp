@@ -171,14 +171,37 @@ TEST_F(CliPictures, EveryModeAndAnEmptyFile) {
     }
 }
 
+// WebP is saved losslessly; --keep-metadata is accepted whether or not the cover holds any.
+TEST_F(CliPictures, LosslessWebpOutputCarriesTheFile) {
+    const auto plain = SeededBytes(700, 20);
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--keep-metadata"}}) {
+        const std::string name = extra.empty() ? "plain" : "kept";
+        SCOPED_TRACE(name);
+        const auto hidden = Hide(MakeFile(name + ".bin", plain), Path(name + ".webp"), extra);
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        EXPECT_EQ(hidden.Err, "");
+        const auto revealed = Reveal(Path(name + ".webp"), Path(name + ".out"));
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        EXPECT_EQ(test::ReadFileBytes(Path(name + ".out")), plain);
+    }
+}
+
 TEST_F(CliPictures, ALossyOutputIsRefusedBeforeAnythingIsWritten) {
     const std::string file = MakeFile("notes.txt", {1, 2, 3});
-    for (const char* out : {"x.jpg", "x.JPEG", "x.gif", "x.webp", "noextension"}) {
+    for (const char* out : {"x.jpg", "x.JPEG", "x.gif", "x.avif", "noextension"}) {
         const auto r = Hide(file, Path(out));
         EXPECT_EQ(r.ExitCode, 1) << out;
-        EXPECT_NE(r.Err.find("lossy formats destroy hidden data"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("use .bmp, .tif, .tiff, .png or .webp (lossy formats destroy "
+                             "hidden data)"),
+                  std::string::npos)
+            << r.Err;
         EXPECT_FALSE(fs::exists(Path(out))) << out;
     }
+    // The help names the same extensions.
+    const auto help = RunCli({"hide", "--help"});
+    EXPECT_NE(help.Out.find("(.bmp, .tif, .tiff, .png or .webp; lossy formats"), std::string::npos)
+        << help.Out;
     // Checked before the cover is even read.
     const auto r = Hide(file, Path("x.jpg"), {}, Path("absent.bmp"));
     EXPECT_EQ(r.ExitCode, 1);

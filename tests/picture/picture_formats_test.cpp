@@ -26,6 +26,10 @@ TEST(PictureFormats, EveryRowIsWellFormed) {
         if (format.Save != nullptr) {
             EXPECT_TRUE(format.Lossless) << name;
         }
+        // Only a format that is written keeps anything of the cover.
+        if (format.KeepsExtras) {
+            EXPECT_NE(format.Save, nullptr) << name;
+        }
         EXPECT_EQ(PictureFormatNamed(format.Name), &format) << name;
     }
 }
