@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/work_progress.h"
+#include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "settings/stored_settings.h"
@@ -13,11 +14,12 @@ namespace lumvault {
 namespace {
 
 // The extension the save dialog's type list forces: entries 1 "*.bmp", 2 "*.tiff", 3 "*.tif",
-// 4 "*.png"; before the list was ever switched, ".bmp".
+// 4 "*.png", 5 "*.webp"; before the list was ever switched, ".bmp".
 QString ForcedExtension(int filterIndex) {
     if (filterIndex == 2) return QStringLiteral(".tiff");
     if (filterIndex == 3) return QStringLiteral(".tif");
     if (filterIndex == 4) return QStringLiteral(".png");
+    if (filterIndex == 5) return QStringLiteral(".webp");
     return QStringLiteral(".bmp");
 }
 
@@ -61,17 +63,20 @@ void Tfi::LoadPicture() {
 
 void Tfi::LoadPictureFile(const QString& fileName) {
     // Nothing changes until the picture has loaded whole.
-    QImage loaded;
+    LoadOptions options;
+    options.KeepMetadata = StoredSettings::Read(settingsPath_).KeepMetadata != 0;
+    CoverPicture loaded;
     {
         WorkProgress progress(this);
         progress.Run(QStringLiteral("Loading the picture..."), [&] {
-            loaded = LoadCoverPicture(fileName);
-            if (loaded.format() != QImage::Format_RGB888) {
-                loaded = loaded.convertToFormat(QImage::Format_RGB888);
+            loaded = LoadCover(fileName, options);
+            if (loaded.Bitmap.format() != QImage::Format_RGB888) {
+                loaded.Bitmap = loaded.Bitmap.convertToFormat(QImage::Format_RGB888);
             }
         });
     }
-    state_.WorkBitmap = std::move(loaded);
+    state_.WorkBitmap = std::move(loaded.Bitmap);
+    state_.WorkExtras = std::move(loaded.Extras);
     state_.HiddenName.clear();
     state_.Unsaved = false;
     image_->SetPicture(state_.WorkBitmap);
@@ -86,7 +91,8 @@ void Tfi::SavePicture() {
     request.Filters = {FileFilter{QStringLiteral("*.bmp"), {QStringLiteral("*.bmp")}},
                        FileFilter{QStringLiteral("*.tiff"), {QStringLiteral("*.tiff")}},
                        FileFilter{QStringLiteral("*.tif"), {QStringLiteral("*.tif")}},
-                       FileFilter{QStringLiteral("*.png"), {QStringLiteral("*.png")}}};
+                       FileFilter{QStringLiteral("*.png"), {QStringLiteral("*.png")}},
+                       FileFilter{QStringLiteral("*.webp"), {QStringLiteral("*.webp")}}};
     request.Folder = DialogFolder();
     request.FilterIndex = state_.SaveFilterIndex >= 1 ? state_.SaveFilterIndex : 1;
     request.OnTypeChange = [this](int filterIndex) { sdTypeChange(filterIndex); };
@@ -96,19 +102,29 @@ void Tfi::SavePicture() {
 
     // The type list decides the kind of file, whatever extension was typed.
     const QString fileName = ChangeFileExt(*chosen, ForcedExtension(state_.SaveFilterIndex));
+    const CoverExtras& extras = state_.WorkExtras;
     {
         const WaitCaption wait(saveb_);
         WorkProgress progress(this);
         // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
         progress.Run(QStringLiteral("Saving the picture..."), [&] {
             SavePictureByExtension(state_.WorkBitmap, fileName,
-                                   static_cast<TiffCompression>(compression));
+                                   static_cast<TiffCompression>(compression), extras);
         });
     }
     state_.Unsaved = false;
-    const QString lowerName = fileName.toLower();
-    if (!lowerName.endsWith(QStringLiteral(".tiff")) && !lowerName.endsWith(QStringLiteral(".tif"))) {
-        _Log(QStringLiteral("Saved to ") + fileName);
+    const PictureFormat& format = *PictureFormatOfPath(fileName);
+    // A TIFF save has always been silent.
+    if (format.Name != "tiff") _Log(QStringLiteral("Saved to ") + fileName);
+    if (!format.KeepsExtras) {
+        const QString name = QString::fromLatin1(format.Name.data(), format.Name.size()).toUpper();
+        if (extras.HasTransparency()) {
+            _Log(name + QStringLiteral(" has no transparency: the cover's transparent areas are "
+                                       "saved opaque"));
+        }
+        if (!extras.Metadata.IsEmpty()) {
+            _Log(name + QStringLiteral(" holds no EXIF or XMP: the cover's metadata is not saved"));
+        }
     }
 }
 

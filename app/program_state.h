@@ -5,12 +5,15 @@
 #include <cstdint>
 
 #include "container/bit_carrier.h"
+#include "picture/cover_picture.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
 
 struct ProgramState {
     QImage WorkBitmap;  // null until the first load; 24 bits a pixel after every load
+    // What the loaded cover holds beside its colours; carries no hidden bits.
+    CoverExtras WorkExtras;
     BitSeed Seed = DefaultBitSeed;
     std::int32_t MagicId = SettingDefaults::Magic;
     int SaveFilterIndex = 0;  // 1-based type-list entry last switched to in the save dialog

@@ -24,6 +24,7 @@ StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {
     s.WebAddress = cfg.GetStr(SettingKeys::WebAddress, s.WebAddress);
     s.Folder = cfg.GetStr(SettingKeys::Folder, s.Folder);
     s.Format = cfg.GetStr(SettingKeys::Format, s.Format);
+    s.KeepMetadata = cfg.GetInt(SettingKeys::KeepMetadata, s.KeepMetadata);
     return s;
 }
 

@@ -23,6 +23,8 @@ struct SettingKeys {
     static constexpr const char* WebAddress = "url";     // the about box's web address
     static constexpr const char* Folder = "folder";      // where the last file dialog was left
     static constexpr const char* Format = "format";      // "classic" or "sealed", for hiding
+    // Not 0: the desktop program copies a loaded cover's EXIF and XMP into the saved picture.
+    static constexpr const char* KeepMetadata = "keepmeta";
 };
 
 struct SettingDefaults {
@@ -37,6 +39,8 @@ struct SettingDefaults {
     // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
     static constexpr const char* Folder = "";
     static constexpr const char* Format = "classic";
+    // Off: EXIF and XMP can tell where and when a photo was taken.
+    static constexpr std::int32_t KeepMetadata = 0;
 };
 
 // The stored values as the file holds them. Any stored value is kept as it reads (an old file
@@ -51,6 +55,7 @@ struct StoredSettings {
     std::string WebAddress = SettingDefaults::WebAddress;
     std::string Folder = SettingDefaults::Folder;
     std::string Format = SettingDefaults::Format;
+    std::int32_t KeepMetadata = SettingDefaults::KeepMetadata;  // any value but 0 keeps them
 
     // Every key from one open batch; an absent key, or a number that does not parse, keeps its
     // default.

@@ -99,11 +99,12 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].Caption, QStringLiteral("Choose name for picture"));
     EXPECT_EQ(saves[0].Text, QString());
-    ASSERT_EQ(saves[0].Filters.size(), 4);
+    ASSERT_EQ(saves[0].Filters.size(), 5);
     EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*.bmp"));
     EXPECT_EQ(saves[0].Filters[1].Shown, QStringLiteral("*.tiff"));
     EXPECT_EQ(saves[0].Filters[2].Shown, QStringLiteral("*.tif"));
     EXPECT_EQ(saves[0].Filters[3].Shown, QStringLiteral("*.png"));
+    EXPECT_EQ(saves[0].Filters[4].Shown, QStringLiteral("*.webp"));
 
     QStringList expectedLog = {QStringLiteral("Flashing notes.txt"), QStringLiteral("Wrote: 5024")};
     if (save.LogsSave) expectedLog << QStringLiteral("Saved to ") + saved;
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3", false},
         SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7", false},
         // PNG follows the listed types; a typed .bmp still writes a PNG.
-        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0", true}),
+        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0", true},
+        SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0", true}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Label); });
 
 TEST_F(HideRevealTest, SaveDialogStartsOnTheTypeLastSwitchedTo) {
@@ -164,6 +166,31 @@ TEST_F(HideRevealTest, SaveDialogStartsOnTheTypeLastSwitchedTo) {
     EXPECT_EQ(saves[1].FilterIndex, 3);
     EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("a.tif"))));
     EXPECT_EQ(window_->State().SaveFilterIndex, 3);
+}
+
+// A cover's transparency survives a WebP save; a BMP save says in the log that it is dropped.
+TEST_F(HideRevealTest, TransparentCoverKeepsItsAlphaUnlessSavedAsBmp) {
+    QImage argb = NoisePicture(20, 10).convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < argb.width(); ++x) argb.setPixel(x, 0, argb.pixel(x, 0) & 0x00FFFFFFu);
+    const QString cover = PathOf(QStringLiteral("cover.png"));
+    ASSERT_TRUE(argb.save(cover, "png"));
+    Load(cover);
+    ASSERT_FALSE(window_->State().WorkExtras.Alpha.isNull());
+
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 5});
+    window_->savebClick();
+    EXPECT_EQ(LogMessages().back(),
+              QStringLiteral("Saved to ") + PathOf(QStringLiteral("out.webp")));
+    QImage webp(PathOf(QStringLiteral("out.webp")), "webp");
+    ASSERT_TRUE(webp.hasAlphaChannel());
+    EXPECT_EQ(webp.convertToFormat(QImage::Format_ARGB32), argb);
+
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 1});
+    window_->savebClick();
+    EXPECT_EQ(LogMessages().mid(LogMessages().size() - 2),
+              QStringList({QStringLiteral("Saved to ") + PathOf(QStringLiteral("out.bmp")),
+                           QStringLiteral("BMP has no transparency: the cover's transparent "
+                                          "areas are saved opaque")}));
 }
 
 TEST_F(HideRevealTest, CancelledSaveWritesNothing) {

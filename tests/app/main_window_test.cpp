@@ -139,8 +139,8 @@ TEST_F(MainWindowTest, LoadDialogListsEveryLoadableKind) {
     const auto opens = prompter_.Of(QStringLiteral("open"));
     ASSERT_EQ(opens.size(), 1u);
     ASSERT_EQ(opens[0].Filters.size(), 1);
-    const QStringList expected = {"*.bmp",  "*.jpg", "*.jpeg", "*.tif",
-                                  "*.tiff", "*.png", "*.wmf",  "*.emf"};
+    const QStringList expected = {"*.bmp", "*.jpg",  "*.jpeg", "*.tif", "*.tiff",
+                                  "*.png", "*.webp", "*.wmf",  "*.emf"};
     EXPECT_EQ(opens[0].Filters[0].Patterns, expected);
     EXPECT_EQ(opens[0].Filters[0].Shown, expected.join(u';'));
 }
