@@ -152,20 +152,30 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     const int width = image.width();
     const int height = image.height();
     // A file plainly too large is refused before it is read.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(o.File, ec);
-    if (!ec && !SealedFits(size, width, height)) {
-        throw std::runtime_error(SealedTooBigMessage(size, width, height));
+    const std::int64_t capacity = SealedCapacity(width, height);
+    const auto statedSize = [&]() -> std::uintmax_t {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(o.File, ec);
+        return ec ? 0 : size;
+    };
+    if (capacity < 0 || statedSize() > static_cast<std::uintmax_t>(capacity)) {
+        throw std::runtime_error(SealedTooBigMessage(statedSize(), width, height));
     }
-    SealedSource source = ReadSealedSource(o.File);
+    // The file may have grown since its size was taken: what decides is what was read, and no
+    // more is read than the picture can carry.
+    const auto most = static_cast<std::size_t>(capacity);
+    SealedSource source;
+    try {
+        source = ReadSealedSource(o.File, most);
+    } catch (const FileTooLarge&) {
+        const std::uintmax_t atLeast = most + std::uintmax_t{1};
+        throw std::runtime_error(
+            SealedTooBigMessage(std::max(statedSize(), atLeast), width, height));
+    }
     struct WipeSource {
         std::vector<std::uint8_t>& bytes;
         ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
     } wipeSource{source.Bytes};
-    // The file may have grown since its size was taken: what decides is what was read.
-    if (!SealedFits(source.Bytes.size(), width, height)) {
-        throw std::runtime_error(SealedTooBigMessage(source.Bytes.size(), width, height));
-    }
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
     progress.Phase("saving");

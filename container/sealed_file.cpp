@@ -12,13 +12,13 @@
 
 namespace lumvault {
 
-SealedSource ReadSealedSource(const std::string& path) {
+SealedSource ReadSealedSource(const std::string& path, std::size_t maxBytes) {
     SealedSource source;
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         throw EFileError("Cannot open file \"" + path + "\": " + std::strerror(errno));
     }
-    source.Bytes = ReadWholeFile(path);
+    source.Bytes = ReadWholeFile(path, 0, 0, maxBytes);
     source.Name = std::filesystem::path(path).filename().string();
     source.ModifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
     source.ModifiedNanoseconds = static_cast<std::uint32_t>(status.st_mtim.tv_nsec);

@@ -20,8 +20,11 @@ struct SealedSource {
     }
 };
 
-// Reads the file whole; EFileError names it when it cannot be read.
-SealedSource ReadSealedSource(const std::string& path);
+// Reads the file whole; EFileError names it when it cannot be read. A file of more than
+// maxBytes throws FileTooLarge once maxBytes + 1 bytes have been read, so a file that cannot fit
+// costs no more memory than one that can.
+SealedSource ReadSealedSource(const std::string& path,
+                              std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Sets the file's modification time (its access time too, to the same moment); EFileError names
 // the file when the system refuses.

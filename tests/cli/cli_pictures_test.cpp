@@ -508,6 +508,11 @@ TEST_F(CliPictures, AFileThatGrowsIsJudgedOnWhatWasRead) {
         const auto r = Hide("/proc/self/status", Path("grown.bmp"), {"--format", format}, small);
         EXPECT_EQ(r.ExitCode, 2) << r.Out;
         EXPECT_NE(r.Err.find("There is not enough space"), std::string::npos) << r.Err;
+        if (format == "sealed") {
+            // Read no further than one byte past what the picture carries.
+            EXPECT_NE(r.Err.find("File is 25, but i can write 24 sealed"), std::string::npos)
+                << r.Err;
+        }
         EXPECT_EQ(r.Out, "");
         EXPECT_FALSE(fs::exists(Path("grown.bmp")));
     }
