@@ -64,7 +64,7 @@ void Tfi::LoadPicture() {
 void Tfi::LoadPictureFile(const QString& fileName) {
     // Nothing changes until the picture has loaded whole.
     LoadOptions options;
-    options.KeepMetadata = StoredSettings::Read(settingsPath_).KeepMetadata != 0;
+    options.KeepMetadata = StoredSettings::Read(settingsPath_).KeepsMetadata();
     CoverPicture loaded;
     {
         WorkProgress progress(this);

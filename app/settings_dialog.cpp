@@ -1,5 +1,6 @@
 #include "app/settings_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ TForm2::TForm2(Prompter& prompter, std::string settingsPath, BitSeed& seed, std:
       magic_(magic) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Choose bit seed"));
-    setFixedSize(308, 260);
+    setFixedSize(308, 283);
     QFont face(QStringLiteral("Tahoma"));
     face.setStyleHint(QFont::SansSerif);
     face.setPixelSize(11);
@@ -100,12 +101,22 @@ void TForm2::BuildControls() {
                                 QStringLiteral("ADOBE DEFLATE"), QStringLiteral("PIXAR")},
                                QRect(151, 200, 149, 21));
 
+    keepMetadataBox_ =
+        new QCheckBox(QStringLiteral("Keep the cover's EXIF and XMP metadata"), this);
+    keepMetadataBox_->setObjectName(QStringLiteral("CBKeepMeta"));
+    keepMetadataBox_->setGeometry(8, 227, 292, 21);
+    keepMetadataBox_->setToolTip(QStringLiteral(
+        "Copy a loaded cover's EXIF and XMP (less its orientation and thumbnail) into pictures "
+        "saved as PNG, TIFF or WebP.\nThey may tell where and when a photo was taken, and by "
+        "what camera."));
+    keepMetadataBox_->setAccessibleName(QStringLiteral("Keep the cover's metadata"));
+
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setObjectName(QStringLiteral("Button1"));
     QFont bold = saveButton_->font();
     bold.setBold(true);
     saveButton_->setFont(bold);
-    saveButton_->setGeometry(8, 227, 292, 25);
+    saveButton_->setGeometry(8, 250, 292, 25);
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
@@ -130,6 +141,7 @@ void TForm2::FormCreate() {
     // The commands take an unknown mode as cmCTS, so the list shows what they will use.
     modeList_->setCurrentIndex(static_cast<int>(stored.CipherMode()));
     compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
+    keepMetadataBox_->setChecked(stored.KeepsMetadata());
 
     magicEdit_->setText(QString::number(magic_));
     for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed_[n]));
@@ -178,7 +190,14 @@ void TForm2::SaveSettingsFile() {
     chosen.Seed = PackBitSeed(seed_);
     chosen.Magic = magic_;
     TCFG cfg(settingsPath_);
+    const bool keptBefore = StoredSettings::ReadFrom(cfg).KeepsMetadata();
     chosen.WriteChoices(cfg);
+    // Written only when the box changes it, so a file that never kept metadata keeps the five
+    // keys it always had.
+    if (keepMetadataBox_->isChecked() != keptBefore) {
+        chosen.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
+        chosen.WriteKeepMetadata(cfg);
+    }
     cfg.Commit();
 }
 

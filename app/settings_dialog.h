@@ -1,6 +1,6 @@
 #pragma once
-// The settings dialog: the bit seed and magic number in memory, and the cipher, cipher mode and
-// TIFF compression in the settings file.
+// The settings dialog: the bit seed and magic number in memory, and the cipher, cipher mode, TIFF
+// compression and whether a cover's metadata is kept in the settings file.
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "app/prompter.h"
 #include "container/bit_carrier.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,7 @@ class TForm2 final : public QDialog {
     QComboBox* cipherList_ = nullptr;
     QComboBox* modeList_ = nullptr;
     QComboBox* compressionList_ = nullptr;
+    QCheckBox* keepMetadataBox_ = nullptr;
     QPushButton* saveButton_ = nullptr;
 };
 

@@ -55,6 +55,10 @@ void StoredSettings::WriteSeedAndMagic(TCFG& cfg) const {
     cfg.PutInt(SettingKeys::Magic, Magic);
 }
 
+void StoredSettings::WriteKeepMetadata(TCFG& cfg) const {
+    cfg.PutInt(SettingKeys::KeepMetadata, KeepMetadata);
+}
+
 TCipherMode StoredSettings::CipherMode() const { return ModeFromIndex(Mode); }
 
 int StoredSettings::TiffCompressionIndex() const { return Tiff >= 0 && Tiff <= 3 ? Tiff : -1; }

@@ -69,6 +69,8 @@ struct StoredSettings {
     void WriteChoices(TCFG& cfg) const;
     // What the main window keeps between runs: seed and magic.
     void WriteSeedAndMagic(TCFG& cfg) const;
+    // The keepmeta key alone.
+    void WriteKeepMetadata(TCFG& cfg) const;
 
     // Mode indices 0..4 name cmCTS..cmECB; any other stored value (only a hand-edited file holds
     // one) is taken as cmCTS rather than selecting a MAC form or no coding at all.
@@ -77,6 +79,8 @@ struct StoredSettings {
     // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
     // gives -1, an uncompressed TIFF.
     int TiffCompressionIndex() const;
+    // Whether a loaded cover's EXIF and XMP go into the saved picture: any stored value but 0.
+    bool KeepsMetadata() const { return KeepMetadata != 0; }
     // Hiding in the sealed container; any stored value but "sealed" keeps the classic one.
     bool HidesSealed() const { return Format == "sealed"; }
     // What hide and reveal take: cipher name, mode, bit seed and magic number.

@@ -2,13 +2,17 @@
 #include "app/settings_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <string>
 
 #include "app_fixture.h"
 #include "crypto/cipher_registry.h"
+#include "settings/stored_settings.h"
 
 namespace lumvault::testing {
 namespace {
@@ -32,6 +36,11 @@ class SettingsDialogTest : public AppTest {
         for (int n = 0; n < 8; ++n)
             Edit(dialog, QStringLiteral("Edit%1").arg(n + 1))->setText(entries[n]);
     }
+    static QCheckBox* KeepMetadataBox(TForm2& dialog) {
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("CBKeepMeta"));
+        EXPECT_NE(box, nullptr);
+        return box;
+    }
     static void ClickSave(TForm2& dialog) {
         dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     }
@@ -45,7 +54,7 @@ const QStringList kIdentity = {"0", "1", "2", "3", "4", "5", "6", "7"};
 TEST_F(SettingsDialogTest, FreshInstallationShowsTheBuiltInValues) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose bit seed"));
-    EXPECT_EQ(dialog->size(), QSize(308, 260));
+    EXPECT_EQ(dialog->size(), QSize(308, 283));
     for (int n = 0; n < 8; ++n) {
         EXPECT_EQ(Edit(*dialog, QStringLiteral("Edit%1").arg(n + 1))->text(),
                   QString::number(DefaultBitSeed[n]));
@@ -67,6 +76,7 @@ TEST_F(SettingsDialogTest, FreshInstallationShowsTheBuiltInValues) {
     QComboBox* compressions = List(*dialog, "CBCompression");
     EXPECT_EQ(compressions->currentText(), QStringLiteral("LZW"));
     EXPECT_EQ(compressions->itemText(3), QStringLiteral("PIXAR"));
+    EXPECT_FALSE(KeepMetadataBox(*dialog)->isChecked());
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
               QStringLiteral("Save"));
 }
@@ -215,6 +225,50 @@ TEST_F(SettingsDialogTest, StoredValuesOutsideTheListsAreShownAsTheyWillBeUsed) 
     EXPECT_TRUE(lines.contains(QStringLiteral("algo=/nil")));
     EXPECT_TRUE(lines.contains(QStringLiteral("mode=0")));
     EXPECT_TRUE(lines.contains(QStringLiteral("tiff=-1")));
+}
+
+// The box shows the stored keepmeta (any value but 0 is on) and Save writes the key only when
+// the box changes it, so a file that never used it keeps its five keys.
+TEST_F(SettingsDialogTest, KeepMetadataBoxShowsAndWritesTheKeepmetaKey) {
+    const struct {
+        const char* Stored;  // null: no keepmeta key
+        bool Shown;
+        bool Tick;
+        const char* Written;  // the keepmeta line after Save; null: none
+    } cases[] = {
+        {nullptr, false, false, nullptr}, {nullptr, false, true, "keepmeta=1"},
+        {"0", false, false, "keepmeta=0"}, {"0", false, true, "keepmeta=1"},
+        {"1", true, true, "keepmeta=1"},   {"1", true, false, "keepmeta=0"},
+        {"5", true, true, "keepmeta=5"},   {"x", false, false, "keepmeta=x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Stored == nullptr ? "absent" : c.Stored) +
+                     (c.Tick ? " ticked" : " cleared"));
+        QFile::remove(PathOf(QStringLiteral("lumvault.seed")));
+        if (c.Stored != nullptr) PutSetting("keepmeta", c.Stored);
+        auto dialog = Open();
+        QCheckBox* box = KeepMetadataBox(*dialog);
+        EXPECT_EQ(box->isChecked(), c.Shown);
+        box->setChecked(c.Tick);
+        ClickSave(*dialog);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        const QStringList lines = SettingsLines();
+        EXPECT_EQ(lines.size(), c.Written == nullptr ? 5 : 6) << lines.join(u' ').toStdString();
+        if (c.Written != nullptr) {
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(c.Written)))
+                << lines.join(u' ').toStdString();
+        }
+        EXPECT_EQ(StoredSettings::Read(SettingsPath()).KeepsMetadata(), c.Tick);
+    }
+}
+
+TEST_F(SettingsDialogTest, KeepMetadataBoxExplainsWhatItCopies) {
+    auto dialog = Open();
+    QCheckBox* box = KeepMetadataBox(*dialog);
+    EXPECT_TRUE(box->toolTip().contains(QStringLiteral("where and when a photo was taken")));
+    EXPECT_FALSE(box->accessibleName().isEmpty());
+    // Reached by Tab like the other controls.
+    EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(SettingsDialogTest, CipherNameMatchesIgnoringCase) {
