@@ -1,12 +1,15 @@
 // Whole hide and reveal flows through the window, with the prompts answered by the test.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 
 #include "app/picture_view.h"
 #include "app_fixture.h"
 #include "container/hidden_file.h"
 #include "crypto/cipher_registry.h"
+#include "picture/picture_loader.h"
 #include "picture/pixel_rows.h"
 
 namespace lumvault::testing {
@@ -191,6 +194,81 @@ TEST_F(HideRevealTest, TransparentCoverKeepsItsAlphaUnlessSavedAsBmp) {
               QStringList({QStringLiteral("Saved to ") + PathOf(QStringLiteral("out.bmp")),
                            QStringLiteral("BMP has no transparency: the cover's transparent "
                                           "areas are saved opaque")}));
+}
+
+// A JPEG written by Qt, stored turned a quarter (orientation 6), with an EXIF segment holding
+// the orientation and an Artist tag in one little-endian directory.
+QByteArray JpegWithExif(const QImage& stored, const QByteArray& artist) {
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        stored.save(&buffer, "jpeg", 95);
+    }
+    const auto put = [](QByteArray& b, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.append(static_cast<char>(value >> (8 * i)));
+    };
+    QByteArray exif("Exif\0\0II*\0", 10);
+    put(exif, 8, 4);  // the first directory
+    put(exif, 2, 2);  // two entries
+    put(exif, 274, 2);
+    put(exif, 3, 2);  // SHORT
+    put(exif, 1, 4);
+    put(exif, 6, 4);
+    const QByteArray text = artist + '\0';
+    put(exif, 315, 2);
+    put(exif, 2, 2);  // ASCII
+    put(exif, static_cast<std::uint32_t>(text.size()), 4);
+    put(exif, 8 + 2 + 2 * 12 + 4, 4);  // right after the directory
+    put(exif, 0, 4);                   // no next directory
+    exif.append(text);
+    QByteArray jpeg = plain.left(2);
+    jpeg.append("\xFF\xE1", 2);
+    const int length = static_cast<int>(exif.size()) + 2;
+    jpeg.append(static_cast<char>(length >> 8));
+    jpeg.append(static_cast<char>(length & 0xFF));
+    jpeg.append(exif);
+    jpeg.append(plain.mid(2));
+    return jpeg;
+}
+
+// Whether a TIFF-structured EXIF block has an Orientation entry (tag 274 of type SHORT).
+bool HasOrientationEntry(const QByteArray& exif) {
+    const bool little = exif.startsWith("II");
+    const QByteArray entry = little ? QByteArray("\x12\x01\x03\x00", 4)
+                                    : QByteArray("\x01\x12\x00\x03", 4);
+    return exif.contains(entry);
+}
+
+// The keepmeta setting decides whether a loaded photo's EXIF reaches the saved picture; either
+// way the photo loads upright and the saved picture carries no orientation.
+TEST_F(HideRevealTest, KeepmetaSettingCarriesTheCoversExifIntoTheSavedPicture) {
+    const QImage stored = NoisePicture(12, 8);  // shown 8 wide and 12 high
+    const QString cover =
+        WriteFile(QStringLiteral("photo.jpg"), JpegWithExif(stored, "Lumvault Tester"));
+    const struct {
+        const char* Keepmeta;  // null: no such key
+        bool Kept;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"7", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keepmeta == nullptr ? "absent" : c.Keepmeta);
+        if (c.Keepmeta != nullptr) PutSetting("keepmeta", c.Keepmeta);
+        if (window_->State().Unsaved) prompter_.UnsavedAnswers.push_back(SaveChoice::Discard);
+        Load(cover);
+        EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(8, 12));
+        EXPECT_EQ(window_->State().WorkExtras.Metadata.IsEmpty(), !c.Kept);
+
+        prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 4});
+        window_->savebClick();
+        const QString saved = PathOf(QStringLiteral("out.png"));
+        LoadOptions options;
+        options.KeepMetadata = true;
+        const CoverPicture back = lumvault::LoadCover(saved, options);
+        EXPECT_EQ(back.Bitmap.size(), QSize(8, 12));
+        const QByteArray& exif = back.Extras.Metadata.Exif;
+        EXPECT_EQ(exif.contains("Lumvault Tester"), c.Kept);
+        EXPECT_FALSE(HasOrientationEntry(exif));
+    }
 }
 
 TEST_F(HideRevealTest, CancelledSaveWritesNothing) {
