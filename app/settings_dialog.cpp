@@ -48,7 +48,7 @@ TForm2::TForm2(Prompter& prompter, std::string settingsPath, BitSeed& seed, std:
       magic_(magic) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Choose bit seed"));
-    setFixedSize(308, 283);
+    setFixedSize(308, 329);
     QFont face(QStringLiteral("Tahoma"));
     face.setStyleHint(QFont::SansSerif);
     face.setPixelSize(11);
@@ -111,12 +111,23 @@ void TForm2::BuildControls() {
         "what camera."));
     keepMetadataBox_->setAccessibleName(QStringLiteral("Keep the cover's metadata"));
 
+    AddLabel(this, QStringLiteral("Hide in the container:"), 8, 254);
+    formatList_ = AddList(this, "CBFormat",
+                          {QStringLiteral("Classic (seed, magic, cipher and mode)"),
+                           QStringLiteral("Sealed (found by the password alone)")},
+                          QRect(8, 271, 292, 21));
+    formatList_->setToolTip(QStringLiteral(
+        "Sealed: the file keeps its full name and time, only its password finds it, and without "
+        "the password the picture reads like one with nothing hidden. Catch tries both."));
+    formatList_->setAccessibleName(QStringLiteral("Container for hiding"));
+    connect(formatList_, &QComboBox::currentIndexChanged, this, &TForm2::CBFormatChange);
+
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setObjectName(QStringLiteral("Button1"));
     QFont bold = saveButton_->font();
     bold.setBold(true);
     saveButton_->setFont(bold);
-    saveButton_->setGeometry(8, 250, 292, 25);
+    saveButton_->setGeometry(8, 296, 292, 25);
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
@@ -145,9 +156,31 @@ void TForm2::FormCreate() {
 
     magicEdit_->setText(QString::number(magic_));
     for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed_[n]));
+    formatList_->setCurrentIndex(stored.HidesSealed() ? 1 : 0);
+    CBFormatChange(formatList_->currentIndex());
+}
+
+void TForm2::CBFormatChange(int index) {
+    const bool classic = index != 1;
+    for (QLineEdit* edit : edits_) edit->setEnabled(classic);
+    magicEdit_->setEnabled(classic);
+    cipherList_->setEnabled(classic);
+    modeList_->setEnabled(classic);
 }
 
 void TForm2::Button1Click() {
+    // Greyed out for the sealed container: the seed and magic in force stay as they are.
+    if (formatList_->currentIndex() != 1 && !TakeSeedAndMagic()) return;
+    accept();
+    try {
+        SaveSettingsFile();
+    } catch (const std::exception& error) {
+        prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
+                          QString::fromStdString(error.what()));
+    }
+}
+
+bool TForm2::TakeSeedAndMagic() {
     BitSeed seed{};
     for (std::size_t n = 0; n < 8; ++n) {
         // Any integer is cut to its low 8 bits (256 is 0, -1 is 255); other text is 0.
@@ -159,7 +192,7 @@ void TForm2::Button1Click() {
         prompter_.Message(MessageKind::Error, windowTitle(),
                           QStringLiteral("The bit seed must hold each of the numbers 0 to 7 "
                                          "exactly once.\r\nPlease correct the eight entries."));
-        return;
+        return false;
     }
     // Text that is no 32-bit number would otherwise become 0 and silently hide under, or look
     // for, a magic number the user never chose.
@@ -168,17 +201,11 @@ void TForm2::Button1Click() {
         prompter_.Message(MessageKind::Error, windowTitle(),
                           QStringLiteral("Magic ID must be a whole number from -2147483648 to "
                                          "2147483647, or $0 to $FFFFFFFF.\r\nPlease correct it."));
-        return;
+        return false;
     }
     seed_ = seed;
     magic_ = *magic;
-    accept();
-    try {
-        SaveSettingsFile();
-    } catch (const std::exception& error) {
-        prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
-                          QString::fromStdString(error.what()));
-    }
+    return true;
 }
 
 void TForm2::SaveSettingsFile() {
@@ -189,6 +216,7 @@ void TForm2::SaveSettingsFile() {
     chosen.Tiff = compressionList_->currentIndex();
     chosen.Seed = PackBitSeed(seed_);
     chosen.Magic = magic_;
+    chosen.SetHidesSealed(formatList_->currentIndex() == 1);
     TCFG cfg(settingsPath_);
     const bool keptBefore = StoredSettings::ReadFrom(cfg).KeepsMetadata();
     chosen.WriteChoices(cfg);
@@ -198,6 +226,7 @@ void TForm2::SaveSettingsFile() {
         chosen.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
         chosen.WriteKeepMetadata(cfg);
     }
+    chosen.WriteFormat(cfg);
     cfg.Commit();
 }
 

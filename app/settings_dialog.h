@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog: the bit seed and magic number in memory, and the cipher, cipher mode, TIFF
-// compression and whether a cover's metadata is kept in the settings file.
+// compression, whether a cover's metadata is kept and the container to hide in in the settings
+// file.
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -25,10 +26,15 @@ class TForm2 final : public QDialog {
 
   public slots:
     void Button1Click();
+    // Seed, magic, cipher and mode play no part in the sealed container: greyed out for it.
+    void CBFormatChange(int index);
 
   private:
     void BuildControls();
     void FormCreate();
+    // The seed and magic typed, into the program's values; false (with a message) when either
+    // is refused.
+    bool TakeSeedAndMagic();
     void SaveSettingsFile();
 
     Prompter& prompter_;
@@ -42,6 +48,7 @@ class TForm2 final : public QDialog {
     QComboBox* modeList_ = nullptr;
     QComboBox* compressionList_ = nullptr;
     QCheckBox* keepMetadataBox_ = nullptr;
+    QComboBox* formatList_ = nullptr;  // 0 classic, 1 sealed
     QPushButton* saveButton_ = nullptr;
 };
 

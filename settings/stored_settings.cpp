@@ -50,6 +50,11 @@ void StoredSettings::WriteChoices(TCFG& cfg) const {
     WriteSeedAndMagic(cfg);
 }
 
+void StoredSettings::WriteFormat(TCFG& cfg) const {
+    if (!HidesSealed() && cfg.GetRaw(SettingKeys::Format).empty()) return;
+    cfg.PutStr(SettingKeys::Format, Format);
+}
+
 void StoredSettings::WriteSeedAndMagic(TCFG& cfg) const {
     cfg.PutInt64(SettingKeys::Seed, Seed);
     cfg.PutInt(SettingKeys::Magic, Magic);

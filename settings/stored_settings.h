@@ -67,6 +67,9 @@ struct StoredSettings {
 
     // The settings dialog's keys, in the order it writes them: algo, mode, tiff, seed, magic.
     void WriteChoices(TCFG& cfg) const;
+    // The container chosen for hiding. A file that never held the key gets none for the classic
+    // container, so it keeps only the keys it always had.
+    void WriteFormat(TCFG& cfg) const;
     // What the main window keeps between runs: seed and magic.
     void WriteSeedAndMagic(TCFG& cfg) const;
     // The keepmeta key alone.
@@ -83,6 +86,7 @@ struct StoredSettings {
     bool KeepsMetadata() const { return KeepMetadata != 0; }
     // Hiding in the sealed container; any stored value but "sealed" keeps the classic one.
     bool HidesSealed() const { return Format == "sealed"; }
+    void SetHidesSealed(bool sealed) { Format = sealed ? "sealed" : SettingDefaults::Format; }
     // What hide and reveal take: cipher name, mode, bit seed and magic number.
     ContainerSettings ToContainer() const;
 };

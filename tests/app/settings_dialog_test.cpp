@@ -54,7 +54,7 @@ const QStringList kIdentity = {"0", "1", "2", "3", "4", "5", "6", "7"};
 TEST_F(SettingsDialogTest, FreshInstallationShowsTheBuiltInValues) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose bit seed"));
-    EXPECT_EQ(dialog->size(), QSize(308, 283));
+    EXPECT_EQ(dialog->size(), QSize(308, 329));
     for (int n = 0; n < 8; ++n) {
         EXPECT_EQ(Edit(*dialog, QStringLiteral("Edit%1").arg(n + 1))->text(),
                   QString::number(DefaultBitSeed[n]));
@@ -315,6 +315,44 @@ TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
     ASSERT_TRUE(window_->close());
     EXPECT_TRUE(SettingsLines().contains(QStringLiteral("seed=%1").arg(PackBitSeed(identity))));
     EXPECT_TRUE(SettingsLines().contains(QStringLiteral("magic=42")));
+}
+
+// The container for hiding: seed, magic, cipher and mode play no part in the sealed one, so
+// they are greyed out while it is chosen, and the seed and magic in force stay as they were.
+TEST_F(SettingsDialogTest, SealedGreysOutSeedMagicCipherAndMode) {
+    const auto classicWidgets = [](TForm2& dialog) {
+        std::vector<QWidget*> widgets;
+        for (int n = 1; n <= 8; ++n) widgets.push_back(Edit(dialog, QStringLiteral("Edit%1").arg(n)));
+        widgets.push_back(Edit(dialog, QStringLiteral("magic")));
+        widgets.push_back(List(dialog, "CBCipher"));
+        widgets.push_back(List(dialog, "CBCipherMode"));
+        return widgets;
+    };
+    auto dialog = Open();
+    QComboBox* format = List(*dialog, "CBFormat");
+    ASSERT_EQ(format->count(), 2);
+    EXPECT_EQ(format->currentIndex(), 0) << "classic unless the settings say sealed";
+    for (QWidget* widget : classicWidgets(*dialog)) EXPECT_TRUE(widget->isEnabled());
+
+    Edit(*dialog, QStringLiteral("Edit1"))->setText(QStringLiteral("9"));  // no longer read
+    format->setCurrentIndex(1);
+    for (QWidget* widget : classicWidgets(*dialog)) {
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+    }
+    EXPECT_TRUE(List(*dialog, "CBCompression")->isEnabled());
+    ClickSave(*dialog);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(seed_, DefaultBitSeed);
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("format=sealed")));
+
+    // Opened again: sealed, greyed out; back to classic, everything can be changed again.
+    auto again = Open();
+    EXPECT_EQ(List(*again, "CBFormat")->currentIndex(), 1);
+    for (QWidget* widget : classicWidgets(*again)) EXPECT_FALSE(widget->isEnabled());
+    List(*again, "CBFormat")->setCurrentIndex(0);
+    for (QWidget* widget : classicWidgets(*again)) EXPECT_TRUE(widget->isEnabled());
+    ClickSave(*again);
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("format=classic")));
 }
 
 }  // namespace
