@@ -1,5 +1,6 @@
 // The Flash command: one file, encrypted, into the pixels of the working picture.
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
 #include "app/main_window.h"
@@ -9,6 +10,8 @@
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
 #include "container/hide_checks.h"
+#include "container/sealed_container.h"
+#include "container/sealed_file.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"
 #include "crypto/safe_file.h"
@@ -31,8 +34,13 @@ std::int64_t FileSizeOf(const QString& fileName) {
 }  // namespace
 
 void Tfi::HideFile() {
-    // A seed that is no permutation (a hand-edited settings file) would hide a file for good.
-    CheckSeedCanHide(state_.Seed, "Please set each of the numbers 0 to 7 once in the Seed dialog.");
+    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    // A seed that is no permutation (a hand-edited settings file) would hide a file for good;
+    // the sealed container takes no seed.
+    if (!stored.HidesSealed()) {
+        CheckSeedCanHide(state_.Seed,
+                         "Please set each of the numbers 0 to 7 once in the Seed dialog.");
+    }
     // A second file would overwrite the first before it was ever saved.
     if (!SettleUnsaved()) return;
     // Every file is offered, with or without an extension.
@@ -47,8 +55,11 @@ void Tfi::HideFile() {
     openFileName_ = *chosen;
     RememberFolder(*chosen);
 
+    if (stored.HidesSealed()) {
+        HideSealed(*chosen, stored);
+        return;
+    }
     const std::int64_t size = FileSizeOf(*chosen);
-    const StoredSettings stored = StoredSettings::Read(settingsPath_);
     ContainerSettings settings = stored.ToContainer();
     // The seed and magic number in force are the window's, set by the Seed dialog.
     settings.Seed = state_.Seed;
@@ -114,6 +125,70 @@ void Tfi::HideFile() {
         image_->SetPicture(state_.WorkBitmap);
         _Log(QStringLiteral("Wrote: %1").arg(written));
     }
+    OfferToSave();
+}
+
+void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
+    const int width = state_.WorkBitmap.width();
+    const int height = state_.WorkBitmap.height();
+    const std::int64_t capacity = SealedCapacity(width, height);
+    const auto tooBig = [&](std::uint64_t size) {
+        QString text = QString::fromStdString(SealedTooBigMessage(size, width, height));
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        prompter_.Message(MessageKind::Error, QStringLiteral("File is too big"), text);
+    };
+    if (const std::int64_t size = FileSizeOf(fileName);
+        capacity < 0 || size > capacity) {
+        tooBig(static_cast<std::uint64_t>(size));
+        return;
+    }
+
+    std::optional<QString> typed =
+        AskNewPassword(prompter_, QString::fromStdString(stored.Password));
+    if (!typed) return;
+    const SecretText password(std::move(*typed));
+
+    {
+        const WaitCaption wait(flashb_);
+        WorkProgress progress(this);
+        SealedSource source;
+        struct WipeSource {
+            std::vector<std::uint8_t>& bytes;
+            ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
+        } wipeSource{source.Bytes};
+        try {
+            progress.Run(QStringLiteral("Reading the file..."), [&] {
+                // A file that grows past the picture is read no further than it can carry.
+                source = ReadSealedSource(QFile::encodeName(fileName).toStdString(),
+                                          static_cast<std::size_t>(capacity));
+            });
+        } catch (const FileTooLarge&) {
+            tooBig(std::max<std::uint64_t>(static_cast<std::uint64_t>(FileSizeOf(fileName)),
+                                           static_cast<std::uint64_t>(capacity) + 1));
+            return;
+        }
+        const QString name = QString::fromStdString(SealedStoredName(source.Name));
+        if (!state_.HiddenName.isEmpty()) {
+            _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
+        }
+        _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
+        // From here the picture in memory differs from any saved copy.
+        state_.Unsaved = true;
+        progress.Run(QStringLiteral("Sealing..."), [&] {
+            SealFile(RowsOf(state_.WorkBitmap), source.Input(), password.Bytes(),
+                     [&progress](std::uint64_t done, std::uint64_t total) {
+                         progress.Report(static_cast<std::int64_t>(done),
+                                         static_cast<std::int64_t>(total));
+                     });
+        });
+        state_.HiddenName = name;
+        image_->SetPicture(state_.WorkBitmap);
+        _Log(QStringLiteral("Wrote: %1").arg(source.Bytes.size()));
+    }
+    OfferToSave();
+}
+
+void Tfi::OfferToSave() {
     prompter_.Message(MessageKind::Information, QStringLiteral("File now in image"),
                       QStringLiteral("File has been written to image!"));
     if (prompter_.YesNo(

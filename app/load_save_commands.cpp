@@ -1,10 +1,12 @@
 // The Load and Save commands: cover pictures in, the working picture out.
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/work_progress.h"
+#include "container/sealed_container.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
@@ -37,11 +39,19 @@ QString TwoDecimals(double value) {
     return text.replace(u'.', QLocale::system().decimalPoint());
 }
 
-QString CapacityLine(std::int64_t capacity) {
-    return QStringLiteral("Max hidden data size = %1 (%2 KB, %3 MB)")
-        .arg(capacity)
-        .arg(TwoDecimals(capacity / 1024.0))
-        .arg(TwoDecimals(capacity / 1024.0 / 1024.0));
+// "N (a KB, b MB)".
+QString SizeText(std::int64_t bytes) {
+    return QStringLiteral("%1 (%2 KB, %3 MB)")
+        .arg(bytes)
+        .arg(TwoDecimals(bytes / 1024.0))
+        .arg(TwoDecimals(bytes / 1024.0 / 1024.0));
+}
+
+// The classic container's capacity, then the largest file the sealed one takes (one bit a
+// sample, less salt and stream).
+QString CapacityLine(std::int64_t capacity, std::int64_t sealed) {
+    return QStringLiteral("Max hidden data size = ") + SizeText(capacity) +
+           QStringLiteral(", sealed ") + SizeText(std::max<std::int64_t>(0, sealed));
 }
 
 }  // namespace
@@ -81,7 +91,8 @@ void Tfi::LoadPictureFile(const QString& fileName) {
     state_.Unsaved = false;
     image_->SetPicture(state_.WorkBitmap);
     _Log(QStringLiteral("Loaded from ") + QFileInfo(fileName).absoluteFilePath());
-    _Log(CapacityLine(state_.HideCapacity()));
+    _Log(CapacityLine(state_.HideCapacity(),
+                      SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height())));
 }
 
 void Tfi::SavePicture() {

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/logging_prompter.h"
 #include "app/program_state.h"
@@ -22,6 +24,7 @@ class LogView;
 class PictureView;
 class TCipherManager;
 struct ContainerSettings;
+struct StoredSettings;
 
 class Tfi final : public QWidget {
     Q_OBJECT
@@ -76,7 +79,14 @@ class Tfi final : public QWidget {
     bool SettleUnsaved();
 
     void HideFile();
+    // Flash into the sealed container: the file chosen, with its full name and time.
+    void HideSealed(const QString& fileName, const StoredSettings& stored);
+    // After a Flash: says the file is in the picture and offers to save it.
+    void OfferToSave();
     void RevealFile();
+    // Catch's sealed step: the file the password opens, if any, written where the user says (or
+    // to target when already chosen). True when the picture held one.
+    bool RevealSealed(std::string_view password, const std::optional<QString>& target);
     // Writes settings a search found as the current ones.
     void MakeCurrent(const ContainerSettings& found);
     void LoadPicture();

@@ -10,6 +10,9 @@
 #include "app/secret_text.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
+#include "container/sealed_container.h"
+#include "container/sealed_file.h"
+#include "container/sealed_info.h"
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "crypto/cipher_manager.h"
@@ -68,10 +71,33 @@ void Tfi::RevealFile() {
     }
     bool searching = false;
     HiddenFileHeader header;
+    // The sealed container comes after the classic one under the settings in force and before
+    // the search; only the password tells whether the picture holds one.
+    const bool sealedRoom =
+        SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height()) >= 0;
+    std::optional<SecretText> password;
     if (found) {
         header = found->Header;
     } else {
-        if (candidates.empty() || !AskToSearch(prompter_)) {
+        if (candidates.empty() && !sealedRoom) {
+            prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
+                              QStringLiteral("No hidden data found!"));
+            return;
+        }
+        if (sealedRoom) {
+            std::optional<QString> typed =
+                AskPassword(prompter_, QString::fromStdString(stored.Password));
+            if (!typed) return;
+            password.emplace(std::move(*typed));
+            if (RevealSealed(password->Bytes(), std::nullopt)) return;
+            if (candidates.empty()) {
+                // The same answer as for a sealed picture and a wrong password.
+                prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
+                                  QString::fromLatin1(kNoSealedFileMessage));
+                return;
+            }
+        }
+        if (!AskToSearch(prompter_)) {
             prompter_.Message(MessageKind::Plain, QString::fromLatin1(kProductName),
                               QStringLiteral("No hidden data found!"));
             return;
@@ -97,10 +123,12 @@ void Tfi::RevealFile() {
     RememberFolder(*target);
 
     // Asked before anything is written, so that Cancel leaves no file behind.
-    std::optional<QString> typed =
-        AskPassword(prompter_, QString::fromStdString(stored.Password));
-    if (!typed) return;
-    const SecretText password(std::move(*typed));
+    if (!password) {
+        std::optional<QString> typed =
+            AskPassword(prompter_, QString::fromStdString(stored.Password));
+        if (!typed) return;
+        password.emplace(std::move(*typed));
+    }
 
     WipedPlain revealed;
     DecodedFile& decoded = revealed.Decoded;
@@ -110,13 +138,14 @@ void Tfi::RevealFile() {
         WorkProgress progress(this);
         const ManagerProgress progressTarget(manager_, progress.Bytes());
         progress.Run(QStringLiteral("Decrypting..."), [&] {
-            decoded = DecodeContainer(std::move(*found), password.Bytes(), settings, manager_);
+            decoded = DecodeContainer(std::move(*found), password->Bytes(), settings, manager_);
             if (decoded.Check == CheckResult::Mismatch) {
                 SecureZero(decoded.Plain.data(), decoded.Plain.size());
             }
         });
     }
     if (found && decoded.Check == CheckResult::Mismatch) {
+        if (sealedRoom && RevealSealed(password->Bytes(), *target)) return;
         if (!AskToSearch(prompter_)) {
             ReportWrongPassword(prompter_);
             return;
@@ -139,13 +168,13 @@ void Tfi::RevealFile() {
                 progress.Report(done, total);
             };
             progress.Run(QStringLiteral("Searching the settings..."), [&] {
-                searched = SearchSettings(pixels, password.Bytes(), settings, control);
+                searched = SearchSettings(pixels, password->Bytes(), settings, control);
                 if (searched.Outcome != SearchOutcome::NoCheck) return;
                 // The magic gives the seed; cipher and mode can only be the configured ones.
                 auto container = FindContainer(pixels, searched.Settings);
                 if (!container) return;
                 const ManagerProgress progressTarget(manager_, progress.Bytes());
-                decoded = DecodeContainer(std::move(*container), password.Bytes(),
+                decoded = DecodeContainer(std::move(*container), password->Bytes(),
                                           searched.Settings, manager_);
                 decodedWithoutCheck = true;
             });
@@ -198,6 +227,61 @@ void Tfi::RevealFile() {
                                                         "settings?"))) {
         MakeCurrent(*foundSettings);
     }
+}
+
+bool Tfi::RevealSealed(std::string_view password, const std::optional<QString>& target) {
+    std::optional<SealedFile> sealed;
+    {
+        const WaitCaption wait(catchb_);
+        WorkProgress progress(this);
+        progress.Run(QStringLiteral("Opening the sealed container..."), [&] {
+            sealed = OpenSealedFile(RowsOf(std::as_const(state_.WorkBitmap)), password,
+                                    [&progress](std::uint64_t done, std::uint64_t total) {
+                                        progress.Report(static_cast<std::int64_t>(done),
+                                                        static_cast<std::int64_t>(total));
+                                    });
+        });
+    }
+    if (!sealed) return false;
+    struct WipeSealed {
+        std::vector<std::uint8_t>& bytes;
+        ~WipeSealed() { SecureZero(bytes.data(), bytes.size()); }
+    } wipe{sealed->Bytes};
+
+    QString where;
+    if (target) {
+        where = *target;
+    } else {
+        // The full name the file was hidden under, when it is a plain file name.
+        const QString storedName = QString::fromStdString(UsableSealedName(sealed->Info.Name));
+        const QString extension = ExtensionOf(storedName);
+        SaveRequest request;
+        request.Title = QStringLiteral("Choose name for restored file");
+        request.Filters = {
+            FileFilter{QStringLiteral("*") + extension, {QStringLiteral("*") + extension}}};
+        request.FileName = storedName;
+        request.Folder = DialogFolder();
+        const std::optional<QString> chosen = prompter_.SaveFile(request);
+        if (!chosen) return true;
+        RememberFolder(*chosen);
+        where = *chosen;
+    }
+    {
+        const WaitCaption wait(catchb_);
+        WorkProgress progress(this);
+        progress.Run(QStringLiteral("Writing the file..."), [&] {
+            const std::string path = QFile::encodeName(where).toStdString();
+            WriteFileReplacing(path, sealed->Bytes);
+            SetModifiedTime(path, sealed->Info.ModifiedSeconds, sealed->Info.ModifiedNanoseconds);
+        });
+    }
+    _Log(QStringLiteral("File cached!"));
+    _Log(QStringLiteral("Need decoding..."));
+    _Log(QStringLiteral("Decoded and verified."));
+    _Log(QStringLiteral("Restored to ") + QFileInfo(where).absoluteFilePath());
+    prompter_.Message(MessageKind::Information, QStringLiteral("File was cached"),
+                      QStringLiteral("Hidden file has been cached!"));
+    return true;
 }
 
 void Tfi::MakeCurrent(const ContainerSettings& found) {

@@ -1,5 +1,6 @@
 // Whole hide and reveal flows through the window, with the prompts answered by the test.
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -426,16 +427,32 @@ TEST_F(HideRevealTest, ViewShowsTheChangedPicture) {
 
 // ---- Reveal ------------------------------------------------------------------------------------
 
+// Without a classic header the picture may be sealed, which only a password tells; a picture
+// too small for the sealed container says so without asking.
 TEST_F(HideRevealTest, PictureWithoutContainerSaysSo) {
-    LoadCover(64, 64);
-    window_->catchbClick();
-    const auto messages = Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Message, MessageKind::Plain);
-    EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
-    EXPECT_EQ(messages[0].Text, QStringLiteral("No hidden data found!"));
-    EXPECT_TRUE(prompter_.Of(QStringLiteral("save")).empty());
-    EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch"));
+    struct Case {
+        int Size;
+        bool AsksPassword;
+        const char* Text;
+    };
+    for (const Case& c : {Case{64, true, "No hidden file found for this password."},
+                          Case{20, false, "No hidden data found!"}}) {
+        SCOPED_TRACE(c.Size);
+        window_ = MakeWindow();
+        LoadCover(c.Size, c.Size);
+        prompter_.Prompts.clear();
+        if (c.AsksPassword) prompter_.PasswordAnswers.push_back(kPassword);
+        window_->catchbClick();
+        EXPECT_TRUE(prompter_.Spent());
+        EXPECT_EQ(prompter_.Of(QStringLiteral("password")).size(), c.AsksPassword ? 1u : 0u);
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Message, MessageKind::Plain);
+        EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
+        EXPECT_EQ(messages[0].Text, QString::fromLatin1(c.Text));
+        EXPECT_TRUE(prompter_.Of(QStringLiteral("save")).empty());
+        EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch"));
+    }
 }
 
 TEST_F(HideRevealTest, NoSaveLeavesTheFileInMemoryForReveal) {
@@ -540,10 +557,11 @@ TEST_F(HideRevealTest, TheSearchFindsTheSettingsAPictureWasHiddenWith) {
         prompter_.Prompts.clear();
         const QString target = PathOf(QStringLiteral("back.txt"));
         QFile::remove(target);
+        // The password first: the sealed container is tried before the search.
+        prompter_.PasswordAnswers.push_back(kPassword);
         prompter_.YesNoAnswers.push_back(c.Search);
         if (c.Search) {
             prompter_.SaveAnswers.push_back(SaveAnswer{target, 0});
-            prompter_.PasswordAnswers.push_back(kPassword);
             prompter_.YesNoAnswers.push_back(c.MakeCurrent);
         }
         window_->catchbClick();
@@ -688,8 +706,10 @@ TEST_F(HideRevealTest, ChangedMagicFindsNothing) {
     PutSetting("magic", "12345");
     window_ = MakeWindow();
     Load(saved);
+    // No header with this magic under any seed: the picture could be sealed.
+    prompter_.PasswordAnswers.push_back(kPassword);
     window_->catchbClick();
-    EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden data found!"));
+    EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden file found for this password."));
     EXPECT_TRUE(prompter_.Spent());
 }
 
@@ -701,6 +721,75 @@ TEST_F(HideRevealTest, RestoreIntoAMissingFolderIsReported) {
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(Messages().back().Message, MessageKind::Error);
     EXPECT_FALSE(LogMessages().contains(QStringLiteral("File cached!")));
+}
+
+// ---- The sealed container ---------------------------------------------------------------------
+
+// Flash in the sealed container, then Catch with the classic settings in force: the file comes
+// back under its full name and with its time; a wrong password reads like a picture without data.
+TEST_F(HideRevealTest, SealedHideAndRevealRoundTrip) {
+    PutSetting("format", "sealed");
+    window_ = MakeWindow();
+    LoadCover(120, 90);
+    const QByteArray secret = NoiseBytes(2500, 11);
+    const QString name = QStringLiteral("Ünïcödé notes – 日本.txt");
+    const QString file = WriteFile(name, secret);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1234567890);
+    {
+        QFile touch(file);
+        ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touch.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    Hide(file);
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_EQ(LogMessages().mid(2), QStringList({QStringLiteral("Flashing %1 (sealed)").arg(name),
+                                                 QStringLiteral("Wrote: 2500")}));
+    PutSetting("format", "classic");
+
+    // The password first (no classic header), then where to write the file.
+    prompter_.Prompts.clear();
+    const QString target = PathOf(QStringLiteral("restored.txt"));
+    Reveal(target);
+    EXPECT_TRUE(prompter_.Spent());
+    ASSERT_GE(prompter_.Prompts.size(), 2u);
+    EXPECT_EQ(prompter_.Prompts[0].Kind, QStringLiteral("password"));
+    EXPECT_EQ(prompter_.Prompts[1].Kind, QStringLiteral("save"));
+    EXPECT_EQ(prompter_.Prompts[1].Text, name) << "the full name is offered";
+    ASSERT_EQ(prompter_.Prompts[1].Filters.size(), 1);
+    EXPECT_EQ(prompter_.Prompts[1].Filters[0].Shown, QStringLiteral("*.txt"));
+    EXPECT_EQ(ReadFile(target), secret);
+    EXPECT_EQ(QFileInfo(target).lastModified(), time);
+    EXPECT_EQ(LogMessages().mid(LogMessages().size() - 2),
+              QStringList({QStringLiteral("Decoded and verified."),
+                           QStringLiteral("Restored to ") + target}));
+    EXPECT_EQ(Messages().back().Caption, QStringLiteral("File was cached"));
+
+    // A wrong password: the same answer as for a picture holding nothing, and no file.
+    const QString wrong = PathOf(QStringLiteral("wrong.txt"));
+    prompter_.PasswordAnswers.push_back(QStringLiteral("not the password"));
+    window_->catchbClick();
+    EXPECT_TRUE(prompter_.Spent());
+    EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden file found for this password."));
+    EXPECT_EQ(Messages().back().Message, MessageKind::Plain);
+    EXPECT_FALSE(QFile::exists(wrong));
+}
+
+// The sealed container takes no seed: a stored seed that no classic hide accepts does not stop it.
+TEST_F(HideRevealTest, SealedHideTakesNoSeedAndRefusesAFileTooBig) {
+    PutSetting("format", "sealed");
+    PutSetting("seed", "0");
+    window_ = MakeWindow();
+    LoadCover(64, 64);  // 1185 bytes sealed
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), NoiseBytes(1186)));
+    window_->flashbClick();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().Caption, QStringLiteral("File is too big"));
+    EXPECT_EQ(Messages().back().Text,
+              QStringLiteral("There is not enough space in image data to write such file\r\n"
+                             "File is 1186, but i can write 1185 sealed"));
+    EXPECT_TRUE(prompter_.Of(QStringLiteral("password")).empty());
+    Hide(WriteFile(QStringLiteral("fits.bin"), NoiseBytes(1185)));
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 1185"));
 }
 
 }  // namespace

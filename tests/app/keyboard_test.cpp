@@ -128,9 +128,11 @@ TEST_F(KeyboardTest, ShortcutsRunTheirCommandOnlyWhenItIsEnabled) {
     EXPECT_EQ(prompter_.Prompts[0].Caption, QStringLiteral("Choose the file to hide"));
 
     prompter_.Prompts.clear();
-    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);  // Ctrl+R: nothing hidden
+    // Ctrl+R: no classic header, so the password (the picture may be sealed), cancelled.
+    prompter_.PasswordAnswers.push_back(std::nullopt);
+    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(prompter_.Prompts.size(), 1u);
-    EXPECT_EQ(prompter_.Prompts[0].Text, QStringLiteral("No hidden data found!"));
+    EXPECT_EQ(prompter_.Prompts[0].Kind, QStringLiteral("password"));
 
     prompter_.Prompts.clear();
     prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 0});

@@ -159,7 +159,8 @@ TEST_F(MainWindowTest, LoadShowsThePictureLogsItAndEnablesEverything) {
     Load(path);
     EXPECT_EQ(LogMessages(),
               QStringList({QStringLiteral("Loaded from ") + path,
-                           QStringLiteral("Max hidden data size = 307176 (299.98 KB, 0.29 MB)")}));
+                           QStringLiteral("Max hidden data size = 307176 (299.98 KB, 0.29 MB), "
+                                          "sealed 114832 (112.14 KB, 0.11 MB)")}));
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(640, 480));
     EXPECT_EQ(window_->State().WorkBitmap.format(), QImage::Format_RGB888);
     EXPECT_EQ(window_->State().HideCapacity(), 307176);
@@ -186,7 +187,8 @@ TEST_F(MainWindowTest, LoadDialogStartsWithTheNameItLastGave) {
 TEST_F(MainWindowTest, TinyPictureGivesANegativeCapacity) {
     Load(WriteBmp(QStringLiteral("tiny.bmp"), NoisePicture(4, 4)));
     EXPECT_EQ(LogMessages().value(1),
-              QStringLiteral("Max hidden data size = -8 (-0.01 KB, -0.00 MB)"));
+              QStringLiteral("Max hidden data size = -8 (-0.01 KB, -0.00 MB), "
+                             "sealed 0 (0.00 KB, 0.00 MB)"));
 }
 
 TEST_F(MainWindowTest, FailedLoadChangesNothingAndShowsTheError) {
