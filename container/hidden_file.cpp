@@ -154,8 +154,15 @@ std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const Contain
     ExtractContainerBytes(bitmap, settings.Seed, 0, kHeaderSize, headerBytes);
     auto header = ReadHeader(headerBytes, pixels, settings.Magic);
     if (!header) return std::nullopt;
-    const auto carried = static_cast<std::size_t>(CarriedLength(header->HiddenSize, settings.Mode));
-    if (carried > pixels - kHeaderSize) return std::nullopt;
+    auto carried = static_cast<std::size_t>(CarriedLength(header->HiddenSize, settings.Mode));
+    if (carried > pixels - kHeaderSize) {
+        // Writers that stored no check carried only the first HiddenSize bytes of a padded
+        // cmECB encryption. Their whole blocks decrypt; the trailing partial block cannot, and
+        // goes through the cipher's tail rule like any short tail. A container with a check
+        // always carries the padded length, so one that does not fit is no container.
+        if (settings.Mode != TCipherMode::cmECB || header->Check != 0) return std::nullopt;
+        carried = header->HiddenSize;
+    }
     FoundContainer found;
     found.Header = *header;
     found.Carried.resize(carried);

@@ -74,7 +74,9 @@ struct FoundContainer {
     std::vector<std::uint8_t> Carried;  // the carried encrypted bytes
 };
 
-// Reads every pixel and tests the header; nothing when the picture holds no container.
+// Reads every pixel and tests the header; nothing when the picture holds no container. A cmECB
+// container without a check in a picture too small for its padded length is read as its writer
+// made it: HiddenSize bytes, of which the whole cipher blocks decrypt.
 std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const ContainerSettings& settings,
                                             const RowProgress& progress = {});
 

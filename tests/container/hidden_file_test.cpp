@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
 #include "tests/container/memory_picture.h"
@@ -162,6 +164,52 @@ TEST_F(HiddenFile, AContainerWithoutCheckDecodesUnverified) {
     EXPECT_EQ(right.Check, CheckResult::NotStored);
     EXPECT_EQ(right.Plain, plain);
     EXPECT_EQ(DecodeContainer(*found, "wrong", settings, manager_).Check, CheckResult::NotStored);
+}
+
+// Writers that stored no check embedded only HiddenSize bytes of a padded cmECB encryption. In a
+// picture too small for the padded length they were reported as no hidden data; now every byte
+// up to the last chunk's trailing partial cipher block comes back. A container with a check
+// carries the padded length, and one cut short is no container.
+TEST_F(HiddenFile, OldEcbContainersCarryOnlyTheFileSize) {
+    struct Case {
+        const char* Cipher;
+        std::size_t BlockBytes;
+        std::size_t Size;
+    };
+    const Case cases[] = {
+        {"Gost", 8, 64},           {"Gost", 8, 1003}, {"Rijndael", 16, 5000},
+        {"Rijndael", 16, 4096 + 32}, {"3Way", 12, 4100}, {"3Way", 12, 300},
+    };
+    for (const Case& c : cases) {
+        for (const bool withCheck : {false, true}) {
+            SCOPED_TRACE(std::string(c.Cipher) + " size " + std::to_string(c.Size) +
+                         (withCheck ? " with check" : " without check"));
+            const auto plain = SeededBytes(c.Size, 40 + static_cast<std::uint32_t>(c.Size));
+            const auto settings = Settings(c.Cipher, TCipherMode::cmECB);
+            auto prepared =
+                PrepareContainer(MakeFile("old.bin", plain), kPassword, settings, manager_);
+            if (!withCheck) prepared.Bytes[17] = prepared.Bytes[18] = prepared.Bytes[19] = 0;
+            const std::size_t length = kHeaderSize + c.Size;  // what the old writer embedded
+            ASSERT_LT(length, prepared.Bytes.size());
+            MemoryPicture picture(static_cast<int>(length), 1, 11);  // no room for the padding
+            EmbedContainer(picture.Rows(), prepared.Bytes.data(), length, settings.Seed);
+
+            const auto found = FindContainer(picture.View(), settings);
+            if (withCheck) {
+                EXPECT_FALSE(found.has_value());
+                continue;
+            }
+            ASSERT_TRUE(found.has_value());
+            const auto decoded = DecodeContainer(*found, kPassword, settings, manager_);
+            EXPECT_EQ(decoded.Check, CheckResult::NotStored);
+            ASSERT_EQ(decoded.Plain.size(), c.Size);
+            const std::size_t lastChunk = c.Size % 4096;
+            const std::size_t recoverable =
+                c.Size - lastChunk + lastChunk / c.BlockBytes * c.BlockBytes;
+            EXPECT_TRUE(
+                std::equal(plain.begin(), plain.begin() + recoverable, decoded.Plain.begin()));
+        }
+    }
 }
 
 TEST_F(HiddenFile, EcbCarriesTheWholePaddedEncryption) {

@@ -177,11 +177,11 @@ TEST(WriteFileReplacing, AnInterruptLeavesNoPartialFile) {
 // Run as nohup runs a program: an ignored hang-up stays ignored while a file is written.
 TEST(WriteFileReplacing, AnIgnoredHangUpStaysIgnored) {
     test::TempDir dir;
-    struct sigaction ignore {}, previous{}, during{};
+    struct sigaction ignore {
+    }, previous{}, during{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGHUP, &ignore, &previous);
-    WriteFileReplacing((dir / "a.bin").string(), std::vector<std::uint8_t>{1},
-                       PendingFile::Named);
+    WriteFileReplacing((dir / "a.bin").string(), std::vector<std::uint8_t>{1}, PendingFile::Named);
     ::sigaction(SIGHUP, &previous, &during);
     EXPECT_EQ(during.sa_handler, SIG_IGN);
 }
