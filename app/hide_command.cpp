@@ -34,7 +34,7 @@ std::int64_t FileSizeOf(const QString& fileName) {
 }  // namespace
 
 void Tfi::HideFile() {
-    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    const StoredSettings stored = ReadSettings();
     // A seed that is no permutation (a hand-edited settings file) would hide a file for good;
     // the sealed container takes no seed.
     if (!stored.HidesSealed()) {

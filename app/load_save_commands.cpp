@@ -74,7 +74,7 @@ void Tfi::LoadPicture() {
 void Tfi::LoadPictureFile(const QString& fileName) {
     // Nothing changes until the picture has loaded whole.
     LoadOptions options;
-    options.KeepMetadata = StoredSettings::Read(settingsPath_).KeepsMetadata();
+    options.KeepMetadata = ReadSettings().KeepsMetadata();
     CoverPicture loaded;
     {
         WorkProgress progress(this);
@@ -96,7 +96,7 @@ void Tfi::LoadPictureFile(const QString& fileName) {
 }
 
 void Tfi::SavePicture() {
-    const int compression = StoredSettings::Read(settingsPath_).TiffCompressionIndex();
+    const int compression = ReadSettings().TiffCompressionIndex();
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for picture");
     request.Filters = {FileFilter{QStringLiteral("*.bmp"), {QStringLiteral("*.bmp")}},

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/app_defaults.h"
 #include "app/label_button.h"
@@ -186,16 +187,29 @@ void Tfi::BuildCommands() {
 
 // Reads the bit seed and the magic number; on a settings error both keep their built-in values.
 void Tfi::FormCreate() {
+    const StoredSettings stored = ReadSettings();
+    state_.Seed = stored.BitSeedValue();
+    state_.MagicId = stored.Magic;
+}
+
+StoredSettings Tfi::ReadSettings() {
+    std::string problem;
     try {
-        const StoredSettings stored = StoredSettings::Read(settingsPath_);
-        state_.Seed = stored.BitSeedValue();
-        state_.MagicId = stored.Magic;
+        return StoredSettings::Read(settingsPath_);
     } catch (const std::exception& error) {
-        state_.Seed = DefaultBitSeed;
-        state_.MagicId = SettingDefaults::Magic;
-        prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
-                          QString::fromStdString(error.what()));
+        problem = error.what();
     }
+    // A file that reads but cannot be made or rewritten still gives its values.
+    std::string unreadable;
+    const StoredSettings stored = StoredSettings::ReadOnly(settingsPath_, &unreadable);
+    std::error_code ec;
+    const bool defaults = !unreadable.empty() || !std::filesystem::exists(settingsPath_, ec);
+    if (defaults && !settingsProblemLogged_) {
+        settingsProblemLogged_ = true;
+        _Log(QString::fromStdString(unreadable.empty() ? problem : unreadable) +
+             QStringLiteral(" - the built-in settings are used."));
+    }
+    return stored;
 }
 
 void Tfi::FormClose() {
@@ -292,9 +306,13 @@ void Tfi::RememberFolder(const QString& chosenFile) {
     const QString folder = QFileInfo(chosenFile).absolutePath();
     // A settings line holds one line of text.
     if (folder.contains(u'\n') || folder.contains(u'\r')) return;
-    TCFG cfg(settingsPath_);
-    cfg.PutStr(SettingKeys::Folder, folder.toStdString());
-    cfg.Commit();
+    try {
+        TCFG cfg(settingsPath_);
+        cfg.PutStr(SettingKeys::Folder, folder.toStdString());
+        cfg.Commit();
+    } catch (const std::exception&) {
+        // Only a convenience: the command the file was chosen for goes on.
+    }
 }
 
 void Tfi::flashbClick() {

@@ -13,6 +13,7 @@
 #include "app/logging_prompter.h"
 #include "app/program_state.h"
 #include "app/prompter.h"
+#include "settings/stored_settings.h"
 
 class QFrame;
 class QShortcut;
@@ -95,6 +96,10 @@ class Tfi final : public QWidget {
     void ShowSettings();
     void ShowAbout();
 
+    // The stored settings for a command that only reads them: when the file cannot be read or
+    // made, the built-in settings, and the log says so once.
+    StoredSettings ReadSettings();
+
     // Where a file dialog starts: the folder of the last file chosen in any of them (a
     // setting), else the user's Pictures folder, else home.
     QString DialogFolder() const;
@@ -102,6 +107,7 @@ class Tfi final : public QWidget {
     void RememberFolder(const QString& chosenFile);
 
     std::string settingsPath_;
+    bool settingsProblemLogged_ = false;
     LoggingPrompter prompter_;
     TCipherManager& manager_;
     std::function<void(const QString&)> openWeb_;

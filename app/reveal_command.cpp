@@ -52,7 +52,7 @@ struct WipedPlain {
 }  // namespace
 
 void Tfi::RevealFile() {
-    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    const StoredSettings stored = ReadSettings();
     ContainerSettings settings = stored.ToContainer();
     settings.Seed = state_.Seed;
     settings.Magic = state_.MagicId;

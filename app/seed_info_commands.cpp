@@ -12,7 +12,7 @@ void Tfi::ShowSettings() {
 }
 
 void Tfi::ShowAbout() {
-    Tsimplyabout about(QString::fromStdString(StoredSettings::Read(settingsPath_).WebAddress),
+    Tsimplyabout about(QString::fromStdString(ReadSettings().WebAddress),
                        openWeb_, this);
     about.exec();
 }

@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
+#include <iostream>
+#include <stdexcept>
 
 #include "cli/arguments.h"
 #include "crypto/cipher_registry.h"
@@ -19,15 +20,27 @@ std::string ExecutableFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-// The settings file the desktop program keeps, when there is one; never created from here.
-std::optional<std::string> DesktopSettingsFile(const ChoiceOptions& options) {
+// The settings the desktop program keeps; never written from here. A --settings file must be
+// read. The desktop program's own file is read when it can be; when it cannot be (its folder may
+// not be searched, say), the built-in settings are used and standard error says so.
+StoredSettings DesktopSettings(const ChoiceOptions& options) {
     if (const auto& given = options.Settings) {
-        if (!std::filesystem::exists(*given)) throw UsageError("no settings file '" + *given + "'");
-        return *given;
+        std::error_code ec;
+        if (!std::filesystem::exists(*given, ec) && !ec) {
+            throw UsageError("no settings file '" + *given + "'");
+        }
+        std::string problem;
+        StoredSettings stored = StoredSettings::ReadOnly(*given, &problem);
+        if (!problem.empty()) throw std::runtime_error(problem);
+        return stored;
     }
-    const std::string besideUs = SettingsFilePath(ExecutableFolder() + "/lumvault");
-    if (std::filesystem::exists(besideUs)) return besideUs;
-    return std::nullopt;
+    std::string problem;
+    StoredSettings stored =
+        StoredSettings::ReadOnly(SettingsFilePath(ExecutableFolder() + "/lumvault"), &problem);
+    if (!problem.empty()) {
+        std::cerr << "lumvault-cli: " << problem << "; using the built-in settings\n";
+    }
+    return stored;
 }
 
 }  // namespace
@@ -48,8 +61,7 @@ void AddFormatOption(OptionTable& table, ChoiceOptions& options) {
 HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     HideRevealChoices choices;
     ContainerSettings& c = choices.Container;
-    const StoredSettings stored =
-        StoredSettings::ReadOnly(DesktopSettingsFile(options).value_or(std::string()));
+    const StoredSettings stored = DesktopSettings(options);
     c = stored.ToContainer();
     choices.TiffCompressionIndex = stored.TiffCompressionIndex();
     if (const auto& name = options.Cipher) {

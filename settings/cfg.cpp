@@ -115,11 +115,15 @@ void SaveLines(const std::string& path, const std::vector<std::string>& lines) {
 TCFG::TCFG(std::string fileName) : fileName_(std::move(fileName)) {
     std::ifstream in(fileName_, std::ios::binary);
     if (!in) {
-        if (errno == ENOENT || !std::filesystem::exists(fileName_)) {
+        const int error = errno;
+        // A folder on the way that may not be searched is a reason to name, not a missing file.
+        std::error_code ec;
+        const auto status = std::filesystem::status(fileName_, ec);
+        if (error == ENOENT || (!ec && !std::filesystem::exists(status))) {
             SaveLines(fileName_, lines_);
             return;
         }
-        Fail("Cannot open file", fileName_, errno);
+        Fail("Cannot open file", fileName_, error != 0 ? error : ec.value());
     }
     // A folder opens as a stream on Linux and fails only when read, with an exception of the
     // stream library's own that does not name the file.

@@ -1,6 +1,7 @@
 #include "settings/stored_settings.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "settings/cfg.h"
 
@@ -35,12 +36,23 @@ StoredSettings StoredSettings::Read(const std::string& path) {
     return s;
 }
 
-StoredSettings StoredSettings::ReadOnly(const std::string& path) {
+StoredSettings StoredSettings::ReadOnly(const std::string& path, std::string* problem) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    // An existing file is only read: the batch is never committed.
-    const TCFG cfg(path);
-    return ReadFrom(cfg);
+    const auto status = std::filesystem::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        if (problem) *problem = "Cannot read the settings file \"" + path + "\": " + ec.message();
+        return {};
+    }
+    if (!std::filesystem::exists(status)) return {};
+    try {
+        // An existing file is only read: the batch is never committed.
+        const TCFG cfg(path);
+        return ReadFrom(cfg);
+    } catch (const std::runtime_error& error) {
+        if (problem == nullptr) throw;
+        *problem = error.what();
+        return {};
+    }
 }
 
 void StoredSettings::WriteChoices(TCFG& cfg) const {

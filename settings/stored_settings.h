@@ -63,7 +63,9 @@ struct StoredSettings {
     // One batch on the file at path: read, then committed (which creates a missing file).
     static StoredSettings Read(const std::string& path);
     // Reads an existing file without writing anything; the defaults when there is no file.
-    static StoredSettings ReadOnly(const std::string& path);
+    // When the file cannot be checked or read (a folder on its way that may not be searched,
+    // say), the defaults too, and `problem` (when given) says why; it is left empty otherwise.
+    static StoredSettings ReadOnly(const std::string& path, std::string* problem = nullptr);
 
     // The settings dialog's keys, in the order it writes them: algo, mode, tiff, seed, magic.
     void WriteChoices(TCFG& cfg) const;

@@ -46,6 +46,23 @@ class HideRevealTest : public AppTest {
     std::vector<Prompt> Messages() const { return prompter_.Of(QStringLiteral("message")); }
 };
 
+// Settings that can be neither read nor made: Flash and Catch, which only read them, work with the
+// built-in settings, and the log says so once.
+TEST_F(HideRevealTest, UnreadableSettingsGiveTheBuiltInSettingsOnce) {
+    window_ = std::make_unique<Tfi>(PathOf(QStringLiteral("missing/folder/x.seed")).toStdString(),
+                                    prompter_, manager_);
+    LoadCover(120, 100);
+    const QString file = WriteFile(QStringLiteral("secret.txt"), NoiseBytes(700));
+    Hide(file);
+    Reveal(PathOf(QStringLiteral("back.txt")));
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("back.txt"))), ReadFile(file));
+    for (const Prompt& m : Messages()) {
+        EXPECT_NE(m.Message, MessageKind::Error) << m.Text.toStdString();
+    }
+    EXPECT_EQ(LogMessages().filter(QStringLiteral("built-in settings")).size(), 1)
+        << LogMessages().join(u'\n').toStdString();
+}
+
 // ---- whole flows, once per way of saving -------------------------------------------------------
 
 struct SaveCase {

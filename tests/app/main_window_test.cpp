@@ -474,11 +474,15 @@ TEST_F(MainWindowTest, StartReadsTheSeedAndMagic) {
 
 TEST_F(MainWindowTest, UnreadableSettingsKeepTheBuiltInValues) {
     const std::string folder = PathOf(QStringLiteral("missing/folder/x.seed")).toStdString();
-    Tfi window(folder, prompter_, manager_);
+    window_ = std::make_unique<Tfi>(folder, prompter_, manager_);
+    const Tfi& window = *window_;
     EXPECT_EQ(window.State().Seed, DefaultBitSeed);
     EXPECT_EQ(window.State().MagicId, 218893578);
-    ASSERT_EQ(prompter_.Of(QStringLiteral("message")).size(), 1u);
-    EXPECT_EQ(prompter_.Of(QStringLiteral("message"))[0].Message, MessageKind::Error);
+    // Reading is no failure: the log says which settings are used, no error box interrupts.
+    EXPECT_TRUE(prompter_.Of(QStringLiteral("message")).empty());
+    const QStringList said = LogMessages().filter(QStringLiteral("built-in settings"));
+    ASSERT_EQ(said.size(), 1) << LogMessages().join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("x.seed"))) << said[0].toStdString();
 }
 
 }  // namespace

@@ -279,6 +279,42 @@ TEST_F(CliFaults, TheProgramRunsWithoutCoreDumps) {
     EXPECT_EQ(hard, "0") << limits;
 }
 
+// A configuration folder that may not be searched: hide and reveal, which only read the settings,
+// use the built-in ones and say so once on standard error. (A copy of the program in a folder it
+// cannot write to, so that it looks for its settings in the configuration folder.)
+TEST_F(CliFaults, AnUnreadableConfigurationFolderGivesTheBuiltInSettings) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(LUMVAULT_CLI_PATH, bin / "lumvault-cli");
+    const fs::path config = dir_ / "home" / ".config";
+    fs::create_directories(config / "lumvault");
+    test::WriteFileBytes(config / "lumvault" / "lumvault.seed", Bytes("magic=5\r\n"));
+    ProgramOptions options = Under(PermissionsEnforced());
+    options.Environment = {"HOME=" + (dir_ / "home").string(), "XDG_CONFIG_HOME=" + config.string()};
+    const PermissionsScope fixed(bin, fs::perms::owner_read | fs::perms::owner_exec);
+    const PermissionsScope closed(config, fs::perms::none);
+    const std::string program = (bin / "lumvault-cli").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"hide", "--cover", Path("cover.bmp"), "--file", Path("notes.txt"), "--out",
+         Path("hidden.bmp"), "--password-file", Path("pw.txt")},
+        {"reveal", "--image", Path("hidden.bmp"), "--out", Path("back.txt"), "--password-file",
+         Path("pw.txt")},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const ProgramRun run = RunProgram(program, command, options);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        std::size_t said = 0;
+        for (std::size_t at = run.Errors.find("built-in settings"); at != std::string::npos;
+             at = run.Errors.find("built-in settings", at + 1)) {
+            ++said;
+        }
+        EXPECT_EQ(said, 1u) << run.Errors;
+        EXPECT_NE(run.Errors.find("Permission denied"), std::string::npos) << run.Errors;
+    }
+    EXPECT_EQ(test::ReadFileBytes(Path("back.txt")), test::ReadFileBytes(Path("notes.txt")));
+}
+
 }  // namespace
 }  // namespace lumvault::faults
 
