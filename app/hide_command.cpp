@@ -1,5 +1,6 @@
 // The Flash command: one file, encrypted, into the pixels of the working picture.
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include "container/sealed_container.h"
 #include "container/sealed_file.h"
 #include "crypto/cipher_manager.h"
+#include "crypto/cipher_mode.h"
+#include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
 #include "crypto/safe_file.h"
 #include "crypto/secure_wipe.h"
@@ -29,6 +32,21 @@ std::int64_t FileSizeOf(const QString& fileName) {
                          file.errorString().toStdString());
     }
     return file.size();
+}
+
+const QRegularExpression kControl(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+
+// The cipher the file was coded with. A stored name that names no cipher gets the manager's
+// default without a word elsewhere, so the log says so.
+QString CipherLine(const std::string& used, const ContainerSettings& settings) {
+    QString line = QStringLiteral("Cipher: %1, mode %2")
+                       .arg(QString::fromStdString(used),
+                            QString::fromLatin1(FileModeWord(settings.Mode)));
+    if (FindCipherClass(settings.CipherName) == nullptr) {
+        line += QStringLiteral(" (the stored cipher \"%1\" is unknown)")
+                    .arg(QString::fromStdString(settings.CipherName).replace(kControl, QStringLiteral("?")));
+    }
+    return line;
 }
 
 }  // namespace
@@ -114,6 +132,7 @@ void Tfi::HideFile() {
             _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
         }
         _Log(QStringLiteral("Flashing ") + name);
+        _Log(CipherLine(manager_.Algorithm(), settings));
         // From here the picture in memory differs from any saved copy.
         state_.Unsaved = true;
         std::int64_t written = 0;

@@ -114,6 +114,14 @@ void Tfi::SavePicture() {
     // The type list decides the kind of file, whatever extension was typed.
     const QString fileName = ChangeFileExt(*chosen, ForcedExtension(state_.SaveFilterIndex));
     const CoverExtras& extras = state_.WorkExtras;
+    // The dialog confirmed replacing the name it returned, not the one written instead.
+    const QFileInfo target(fileName);
+    if (fileName != *chosen && (target.exists() || target.isSymLink()) &&
+        !prompter_.YesNo(QStringLiteral("Confirm Save As"),
+                         QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                             .arg(target.fileName()))) {
+        return;
+    }
     {
         const WaitCaption wait(saveb_);
         WorkProgress progress(this);
@@ -125,8 +133,7 @@ void Tfi::SavePicture() {
     }
     state_.Unsaved = false;
     const PictureFormat& format = *PictureFormatOfPath(fileName);
-    // A TIFF save has always been silent.
-    if (format.Name != "tiff") _Log(QStringLiteral("Saved to ") + fileName);
+    _Log(QStringLiteral("Saved to ") + fileName);
     if (!format.KeepsExtras) {
         const QString name = QString::fromLatin1(format.Name.data(), format.Name.size()).toUpper();
         if (extras.HasTransparency()) {

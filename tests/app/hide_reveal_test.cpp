@@ -71,7 +71,6 @@ struct SaveCase {
     const char* Typed;  // the name typed into the save dialog
     const char* Saved;  // the name written
     const char* Tiff;   // the settings key "tiff"
-    bool LogsSave;
 };
 
 void PrintTo(const SaveCase& save, std::ostream* out) {
@@ -127,8 +126,10 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     EXPECT_EQ(saves[0].Filters[3].Shown, QStringLiteral("*.png"));
     EXPECT_EQ(saves[0].Filters[4].Shown, QStringLiteral("*.webp"));
 
-    QStringList expectedLog = {QStringLiteral("Flashing notes.txt"), QStringLiteral("Wrote: 5024")};
-    if (save.LogsSave) expectedLog << QStringLiteral("Saved to ") + saved;
+    // Every save is logged, TIFF ones too.
+    const QStringList expectedLog = {
+        QStringLiteral("Flashing notes.txt"), QStringLiteral("Cipher: Gost, mode cts"),
+        QStringLiteral("Wrote: 5024"), QStringLiteral("Saved to ") + saved};
     EXPECT_EQ(LogMessages().mid(2), expectedLog);
     ASSERT_TRUE(QFile::exists(saved)) << save.Saved;
     if (typed != saved) {
@@ -162,18 +163,79 @@ INSTANTIATE_TEST_SUITE_P(
     EveryWayOfSaving, SaveFlowTest,
     ::testing::Values(
         // Typing .tiff while the list was never switched still writes a BMP.
-        SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0", true},
-        SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0", true},
-        SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0", false},
-        SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1", false},
+        SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0"},
+        SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0"},
+        SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0"},
+        SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1"},
         // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
-        SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2", false},
-        SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3", false},
-        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7", false},
+        SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2"},
+        SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3"},
+        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7"},
         // PNG follows the listed types; a typed .bmp still writes a PNG.
-        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0", true},
-        SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0", true}),
+        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0"},
+        SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0"}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Label); });
+
+// The save dialog asks about replacing the name it returns. When the type list changes that name
+// and a file of the new name exists, Save asks before replacing it.
+TEST_F(HideRevealTest, SaveAsksBeforeReplacingANameTheDialogNeverShowed) {
+    struct Case {
+        const char* What;
+        const char* Typed;
+        int SwitchTypeTo;
+        const char* Written;
+        bool Exists;
+        bool Asked;
+        bool Answer;
+        bool Replaced;
+    };
+    const Case cases[] = {
+        {"changed name, file there, yes", "pic.png", 2, "pic.tiff", true, true, true, true},
+        {"changed name, file there, no", "pic.png", 2, "pic.tiff", true, true, false, false},
+        {"changed name, nothing there", "pic.png", 2, "pic.tiff", false, false, false, true},
+        {"name as returned, file there", "pic.tiff", 2, "pic.tiff", true, false, false, true},
+        {"bmp for a typed png, file there", "pic.png", 1, "pic.bmp", true, true, true, true},
+    };
+    LoadCover(24, 16);
+    const QByteArray old("old picture");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString typed = PathOf(QString::fromLatin1(c.Typed));
+        const QString written = PathOf(QString::fromLatin1(c.Written));
+        QFile::remove(written);
+        if (c.Exists) WriteFile(QString::fromLatin1(c.Written), old);
+        const auto questionsBefore = prompter_.Of(QStringLiteral("yesno")).size();
+        const QStringList logBefore = LogMessages();
+        prompter_.SaveAnswers.push_back(SaveAnswer{typed, c.SwitchTypeTo});
+        if (c.Asked) prompter_.YesNoAnswers.push_back(c.Answer);
+        window_->savebClick();
+        EXPECT_TRUE(prompter_.Spent());
+        const auto questions = prompter_.Of(QStringLiteral("yesno"));
+        ASSERT_EQ(questions.size(), questionsBefore + (c.Asked ? 1 : 0));
+        if (c.Asked) {
+            EXPECT_EQ(questions.back().Caption, QStringLiteral("Confirm Save As"));
+            EXPECT_TRUE(questions.back().Text.contains(QString::fromLatin1(c.Written)))
+                << questions.back().Text.toStdString();
+        }
+        EXPECT_EQ(ReadFile(written) != old, c.Replaced);
+        EXPECT_EQ(LogMessages().size(), logBefore.size() + (c.Replaced ? 1 : 0));
+        if (c.Replaced) {
+            EXPECT_EQ(LogMessages().back(), QStringLiteral("Saved to ") + written);
+        }
+    }
+}
+
+// A stored cipher name that names no cipher: the file is coded under the manager's default, and
+// the log says which cipher that was.
+TEST_F(HideRevealTest, TheLogNamesTheCipherUsed) {
+    PutSetting("algo", "NoSuchCipher");
+    PutSetting("mode", "1");
+    LoadCover(100, 100);
+    Hide(WriteFile(QStringLiteral("a.txt"), NoiseBytes(100)));
+    EXPECT_TRUE(LogMessages().contains(QStringLiteral(
+        "Cipher: Blowfish, mode cbc (the stored cipher \"NoSuchCipher\" is unknown)")))
+        << LogMessages().join(u'\n').toStdString();
+}
 
 TEST_F(HideRevealTest, SaveDialogStartsOnTheTypeLastSwitchedTo) {
     LoadCover(16, 16);
@@ -276,9 +338,12 @@ TEST_F(HideRevealTest, KeepmetaSettingCarriesTheCoversExifIntoTheSavedPicture) {
         EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(8, 12));
         EXPECT_EQ(window_->State().WorkExtras.Metadata.IsEmpty(), !c.Kept);
 
+        // The program adds ".png" to the name the dialog returned; an older out.png would be
+        // asked about first.
+        const QString saved = PathOf(QStringLiteral("out.png"));
+        QFile::remove(saved);
         prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 4});
         window_->savebClick();
-        const QString saved = PathOf(QStringLiteral("out.png"));
         LoadOptions options;
         options.KeepMetadata = true;
         const CoverPicture back = lumvault::LoadCover(saved, options);
