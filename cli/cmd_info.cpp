@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
+#include "cli/native_path.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "container/settings_search.h"
@@ -48,7 +49,7 @@ int RunInfo(InfoOptions& o) {
     const HideRevealChoices choices = ResolveChoices(o.Choices);
     const ContainerSettings& configured = choices.Container;
     EnsureGuiApplication();
-    const QImage image = LoadCoverPicture(QString::fromStdString(o.Image));
+    const QImage image = LoadPictureAt(o.Image);
     const ConstPixelRows rows = RowsOf(image);
     const auto candidates = FindSeedCandidates(rows, configured.Seed, configured.Magic);
     if (candidates.empty()) {

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/password.h"
+#include "cli/native_path.h"
 #include "cli/picture_session.h"
 #include "cli/reveal_search.h"
 #include "cli/progress_line.h"
@@ -29,14 +30,14 @@ namespace {
 
 QImage LoadPicture(const std::string& path) {
     EnsureGuiApplication();
-    return LoadCoverPicture(QString::fromStdString(path));
+    return LoadPictureAt(path);
 }
 
 CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
     EnsureGuiApplication();
     LoadOptions options;
     options.KeepMetadata = keepMetadata;
-    return LoadCover(QString::fromStdString(path), options);
+    return LoadCoverAt(path, options);
 }
 
 // Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
@@ -179,7 +180,7 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
     progress.Phase("saving");
-    SavePictureByExtension(image, QString::fromStdString(o.Out), compression, cover.Extras);
+    SavePictureAt(image, o.Out, compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(o.Out, cover.Extras);
@@ -279,7 +280,7 @@ int RunHide(HideOptions& o) {
         [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     progress.Phase("saving");
-    SavePictureByExtension(image, QString::fromStdString(out), compression, cover.Extras);
+    SavePictureAt(image, out, compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(out, cover.Extras);

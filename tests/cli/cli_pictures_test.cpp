@@ -586,5 +586,45 @@ TEST_F(CliPictures, HideUsageErrors) {
     EXPECT_FALSE(fs::exists(Path("o.bmp")));
 }
 
+// Names that are not UTF-8 keep their bytes: a cover, a folder, a saved picture and a revealed
+// file named with the byte \xe9 are opened and written under exactly those names.
+TEST_F(CliPictures, NamesThatAreNotTextKeepTheirBytes) {
+    struct Case {
+        const char* What;
+        std::string Folder;  // under the test folder; empty: the test folder itself
+        std::string Cover;
+        std::string Out;
+    };
+    const Case cases[] = {
+        {"cover and output", "", "cover\xe9.bmp", "out\xe9.png"},
+        {"tiff output", "", "plain.bmp", "out\xe9.tiff"},
+        {"bmp output in such a folder", "dir\xe9", "c\xe9.bmp", "o\xe9.bmp"},
+    };
+    const std::string secret = MakeFile("secret.txt", SeededBytes(300, 61));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const fs::path folder = c.Folder.empty() ? dir_.Path() : dir_ / c.Folder;
+        fs::create_directories(folder);
+        const std::string cover = (folder / c.Cover).string();
+        fs::copy_file(cover_, cover, fs::copy_options::overwrite_existing);
+        const std::string out = (folder / c.Out).string();
+        const auto hidden = Hide(secret, out, {}, cover);
+        ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
+        EXPECT_TRUE(fs::is_regular_file(out));
+        const std::string back = (folder / "back\xe9.txt").string();
+        const auto revealed = Reveal(out, back);
+        ASSERT_EQ(revealed.ExitCode, 0) << revealed.Err;
+        EXPECT_EQ(test::ReadFileBytes(back), test::ReadFileBytes(secret));
+        // Nothing else appeared: no name with U+FFFD in place of the byte, no stand-in left.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find("\xef\xbf\xbd"), std::string::npos) << name;
+            EXPECT_NE(name.rfind(".lumvault-", 0), 0u) << name;
+        }
+        fs::remove(back);
+        fs::remove(out);
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
