@@ -69,8 +69,8 @@ void TCipher::SetStateBit(int bit, bool on) {
 }
 
 void TCipher::Wipe() {
-    SetStateBit(0, false);
-    SetStateBit(1, false);
+    SetStateBit(KeyFromPasswordBit, false);
+    SetStateBit(KeyLoadedBit, false);
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto s = static_cast<std::size_t>(std::max(0, ScheduleSize()));
     for (int fill : {0xAA, 0x55}) {
@@ -87,7 +87,7 @@ void TCipher::Wipe() {
 }
 
 void TCipher::BeginKeyLoad(std::int32_t& size) {
-    SetStateBit(1, false);
+    SetStateBit(KeyLoadedBit, false);
     Wipe();
     if (size < 0) size = 0;
     if (size > MaxKeySize()) {
@@ -97,7 +97,7 @@ void TCipher::BeginKeyLoad(std::int32_t& size) {
                           "Length from Encryptionkey is invalid.\r\nKeysize for %s must be to "
                           "%d-%d bytes",
                           class_.ClassName, 0, MaxKeySize());
-            throw ECipherException(2, message);
+            throw ECipherException(CipherFailure::KeyTooLong, message);
         }
         size = MaxKeySize();
     }
@@ -111,7 +111,7 @@ void TCipher::EndKeyLoad(const std::uint8_t* iv) {
         EncryptBlock(iv_);
     }
     std::memcpy(feedback_, iv_, n);
-    SetStateBit(1, true);
+    SetStateBit(KeyLoadedBit, true);
 }
 
 void TCipher::LoadKey(const std::uint8_t* key, std::int32_t size, const std::uint8_t* iv) {
@@ -137,11 +137,11 @@ void TCipher::RestartChain() {
 }
 
 void TCipher::CheckReady() const {
-    if (!HasStateBit(1)) {
+    if (!IsReady()) {
         char message[256];
         std::snprintf(message, sizeof message,
                       "%s is not initialized call Init() or InitKey() before.", class_.ClassName);
-        throw ECipherException(3, message);
+        throw ECipherException(CipherFailure::NoKey, message);
     }
 }
 

@@ -69,10 +69,15 @@ public:
     virtual void EncryptBlock(std::uint8_t* block) = 0;
     virtual void DecryptBlock(std::uint8_t* block) = 0;
 
+    // The bits of StateBits that the framework uses; Wipe clears both.
+    enum StateBit : int {
+        KeyFromPasswordBit = 0,  // the key came from KeyFromPassword
+        KeyLoadedBit = 1,        // a key is loaded: coding is allowed
+    };
     bool HasStateBit(int bit) const { return (stateBits_ >> bit) & 1u; }
     void SetStateBit(int bit, bool on);
     std::uint32_t StateBits() const { return stateBits_; }
-    bool IsReady() const { return HasStateBit(1); }
+    bool IsReady() const { return HasStateBit(KeyLoadedBit); }
 
     // The hash KeyFromPassword digests with; created on first use.
     THash& KeyHash();

@@ -12,12 +12,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A cipher used wrongly: FailureCode 2 for a key that is too long under StrictKeyLength,
-// 3 for coding without a loaded key; other codes for refused keys of a cipher's own.
+// The FailureCode of an ECipherException; callers compare the numbers, so they stay fixed.
+enum class CipherFailure : std::int32_t {
+    KeyTooShort = 1,  // a key the cipher cannot take
+    KeyTooLong = 2,   // longer than MaxKeySize under StrictKeyLength
+    NoKey = 3,        // coding without a loaded key
+};
+
+// A cipher used wrongly.
 class ECipherException : public std::runtime_error {
 public:
-    ECipherException(std::int32_t failureCode, const std::string& message)
-        : std::runtime_error(message), failureCode_(failureCode) {}
+    ECipherException(CipherFailure failure, const std::string& message)
+        : std::runtime_error(message), failureCode_(static_cast<std::int32_t>(failure)) {}
     std::int32_t FailureCode() const { return failureCode_; }
 
 private:

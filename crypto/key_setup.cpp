@@ -46,7 +46,7 @@ void TCipher::KeyFromPassword(std::string_view password, const std::uint8_t* iv)
     // Scramble the digest left in the hash object with the new key.
     EncryptBytes(digest, digest, digestLength);
     RestartChain();
-    SetStateBit(0, true);
+    SetStateBit(KeyFromPasswordBit, true);
 }
 
 }  // namespace lumvault

@@ -225,7 +225,7 @@ void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t&
 void TCipher_Diamond2::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     // The generator reads the key bytes round and round, so an empty key has nothing to give.
     if (size <= 0) {
-        throw ECipherException(1,
+        throw ECipherException(CipherFailure::KeyTooShort,
                                std::string(Class().ClassName) + " needs a key of 1 to 256 bytes.");
     }
     const auto n = static_cast<std::size_t>(BlockBytes());
