@@ -101,6 +101,12 @@ void TCipher::BeginKeyLoad(std::int32_t& size) {
         }
         size = MaxKeySize();
     }
+    if (size < MinKeySize()) {
+        char message[256];
+        std::snprintf(message, sizeof message, "%s needs a key of %d to %d bytes.",
+                      class_.ClassName, MinKeySize(), MaxKeySize());
+        throw ECipherException(CipherFailure::KeyTooShort, message);
+    }
 }
 
 void TCipher::EndKeyLoad(const std::uint8_t* iv) {

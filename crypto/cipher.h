@@ -21,6 +21,8 @@ struct CipherSizes {
     std::int32_t BlockBytes;
     std::int32_t MaxKeySize;
     std::int32_t ScheduleSize;
+    // The shortest key the class can take; LoadKey refuses a shorter one (FailureCode 1).
+    std::int32_t MinKeySize = 0;
 };
 
 // What is known of a cipher class without an object: the registry and the manager work with
@@ -45,13 +47,15 @@ public:
 
     const CipherClass& Class() const { return class_; }
     std::int32_t BlockBytes() const { return class_.Sizes.BlockBytes; }
+    std::int32_t MinKeySize() const { return class_.Sizes.MinKeySize; }
     std::int32_t MaxKeySize() const { return class_.Sizes.MaxKeySize; }
     std::int32_t ScheduleSize() const { return class_.Sizes.ScheduleSize; }
 
     TCipherMode ChainMode = TCipherMode::cmCTS;
 
     // Loads a raw key (cut to MaxKeySize) in the fixed frame BeginKeyLoad, SetupSchedule,
-    // EndKeyLoad. iv is BlockBytes bytes or null; without one the IV is E(0xFF...0xFF).
+    // EndKeyLoad. iv is BlockBytes bytes or null; without one the IV is E(0xFF...0xFF). A key
+    // shorter than MinKeySize is refused (FailureCode 1) and leaves the object without a key.
     void LoadKey(const std::uint8_t* key, std::int32_t size, const std::uint8_t* iv = nullptr);
     // Digest the password, stretch it and load it as the key.
     void KeyFromPassword(std::string_view password, const std::uint8_t* iv = nullptr);
@@ -98,8 +102,7 @@ protected:
     explicit TCipher(const CipherClass& cipherClass);
 
     // Step 2 of LoadKey: build KeySchedule (and the class's own fields) from size key bytes.
-    // On entry the object is wiped and size lies in 0..MaxKeySize. A cipher that cannot take
-    // the key (an empty key it cannot spread) throws ECipherException and stays without a key.
+    // On entry the object is wiped and size lies in MinKeySize..MaxKeySize.
     virtual void SetupSchedule(const std::uint8_t* key, std::int32_t size) = 0;
     // Runs before BeginKeyLoad, for the few classes that set a field of their own first or cut
     // the key to a length of their own.

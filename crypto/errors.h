@@ -14,7 +14,7 @@ public:
 
 // The FailureCode of an ECipherException; callers compare the numbers, so they stay fixed.
 enum class CipherFailure : std::int32_t {
-    KeyTooShort = 1,  // a key the cipher cannot take
+    KeyTooShort = 1,  // shorter than the class's MinKeySize
     KeyTooLong = 2,   // longer than MaxKeySize under StrictKeyLength
     NoKey = 3,        // coding without a loaded key
 };

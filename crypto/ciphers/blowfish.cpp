@@ -55,11 +55,6 @@ const CipherClass& TCipher_Blowfish::StaticClass() {
 }
 
 void TCipher_Blowfish::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The key bytes are taken modulo the key length, so an empty key has nothing to spread.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_Blowfish needs a key of 1 to 56 bytes.");
-    }
     std::uint32_t* s = ScheduleAs<std::uint32_t>();
     std::uint32_t* p = s + kSBoxWords;
     std::memcpy(s, tables::BlowfishInitialS, sizeof tables::BlowfishInitialS);

@@ -6,7 +6,8 @@ namespace lumvault {
 
 class TCipher_Blowfish final : public TCipher {
 public:
-    static constexpr CipherSizes Sizes{8, 56, 4168};
+    // The key bytes are taken modulo the key length, so an empty key has nothing to spread.
+    static constexpr CipherSizes Sizes{8, 56, 4168, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstring>
-#include <string>
 
 #include "crypto/bytes.h"
 #include "crypto/errors.h"
@@ -223,11 +222,6 @@ void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t&
 }
 
 void TCipher_Diamond2::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The generator reads the key bytes round and round, so an empty key has nothing to give.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               std::string(Class().ClassName) + " needs a key of 1 to 256 bytes.");
-    }
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto boxCount = static_cast<std::size_t>(roundCount_) * n;
     boxBytes_ = boxCount * kBoxBytes;

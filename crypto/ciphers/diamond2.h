@@ -9,7 +9,8 @@ namespace lumvault {
 
 class TCipher_Diamond2 : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{16, 256, 0};
+    // The box generator reads the key bytes round and round, so an empty key has nothing to give.
+    static constexpr CipherSizes Sizes{16, 256, 0, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
     // The round count this class runs when asked for rounds: 5..15 stay, anything else is 10.
@@ -49,7 +50,7 @@ class TCipher_Diamond2 : public TCipher {
 
 class TCipher_Diamond2Lite final : public TCipher_Diamond2 {
   public:
-    static constexpr CipherSizes Sizes{8, 256, 0};
+    static constexpr CipherSizes Sizes{8, 256, 0, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
     // 4..30 stay, anything else is 10.

@@ -128,11 +128,6 @@ const CipherClass& TCipher_FROG::StaticClass() {
 }
 
 void TCipher_FROG::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The simple key repeats the key bytes, so there must be at least one.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_FROG needs a key of 1 to 125 bytes.");
-    }
     const auto length = static_cast<std::size_t>(size);
 
     // A first internal key from the key bytes and the random seed, each repeated on its own.

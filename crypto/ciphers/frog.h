@@ -8,7 +8,8 @@ namespace lumvault {
 
 class TCipher_FROG final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{32, 125, 5120};
+    // The simple key repeats the key bytes, so there must be at least one.
+    static constexpr CipherSizes Sizes{32, 125, 5120, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

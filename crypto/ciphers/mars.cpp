@@ -188,10 +188,6 @@ std::uint32_t TCipher_Mars::WeakRunMask(std::uint32_t w) {
 void TCipher_Mars::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     // Only whole key words take part; the expansion cycles through them.
     const int n = size / 4;
-    if (n == 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_Mars needs a key of 4 to 156 bytes.");
-    }
     std::uint32_t* k = ScheduleAs<std::uint32_t>();
     std::memcpy(k, key, static_cast<std::size_t>(size));
     std::uint32_t keyWords[39];

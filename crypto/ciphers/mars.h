@@ -7,7 +7,8 @@ namespace lumvault {
 
 class TCipher_Mars final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{16, 156, 160};
+    // Only whole key words take part in the expansion, so the key has at least one.
+    static constexpr CipherSizes Sizes{16, 156, 160, 4};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

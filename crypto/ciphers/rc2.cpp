@@ -51,11 +51,6 @@ const CipherClass& TCipher_RC2::StaticClass() {
 }
 
 void TCipher_RC2::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The expansion grows the key from its own last bytes, so it needs at least one.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_RC2 needs a key of 1 to 128 bytes.");
-    }
     std::uint8_t* l = Schedule();
     std::memcpy(l, key, static_cast<std::size_t>(size));
     for (int i = size; i < kExpandedBytes; ++i) {

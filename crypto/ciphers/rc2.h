@@ -6,7 +6,8 @@ namespace lumvault {
 
 class TCipher_RC2 final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{8, 128, 128};
+    // The expansion grows the key from its own last bytes, so it needs at least one.
+    static constexpr CipherSizes Sizes{8, 128, 128, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

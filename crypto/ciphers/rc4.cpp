@@ -30,12 +30,6 @@ const CipherClass& TCipher_RC4::StaticClass() {
 }
 
 void TCipher_RC4::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The key is repeated over 256 bytes, taken modulo its length: an empty key has nothing to
-    // repeat, so it is refused and the object stays without a key.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_RC4 needs a key of 1 to 256 bytes.");
-    }
     std::uint8_t* s = Schedule();
     StreamI = 0;
     StreamJ = 0;

@@ -6,7 +6,9 @@ namespace lumvault {
 
 class TCipher_RC4 final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{16, 256, 512};
+    // The key is repeated over 256 bytes, taken modulo its length: an empty key has nothing to
+    // repeat.
+    static constexpr CipherSizes Sizes{16, 256, 512, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

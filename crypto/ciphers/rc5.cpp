@@ -42,11 +42,6 @@ const CipherClass& TCipher_RC5::StaticClass() {
 }
 
 void TCipher_RC5::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The expansion cycles through the key words, so it needs at least one byte.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_RC5 needs a key of 1 to 256 bytes.");
-    }
     if (roundCount_ < 8 || roundCount_ > 16) roundCount_ = 12;
     ExpandRc5Key(key, static_cast<std::size_t>(size), ScheduleAs<std::uint32_t>(),
                  static_cast<std::size_t>(2 * roundCount_ + 2));

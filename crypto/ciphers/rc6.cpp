@@ -69,11 +69,6 @@ const CipherClass& TCipher_RC6::StaticClass() {
 }
 
 void TCipher_RC6::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The expansion cycles through the key words, so it needs at least one byte.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_RC6 needs a key of 1 to 256 bytes.");
-    }
     if (roundCount_ < 16 || roundCount_ > 24) roundCount_ = 20;
     ExpandRc5Key(key, static_cast<std::size_t>(size), ScheduleAs<std::uint32_t>(),
                  static_cast<std::size_t>(2 * roundCount_ + 4));

@@ -6,7 +6,8 @@ namespace lumvault {
 
 class TCipher_RC6 final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{16, 256, 272};
+    // The expansion cycles through the key words, so it needs at least one byte.
+    static constexpr CipherSizes Sizes{16, 256, 272, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 

@@ -110,13 +110,6 @@ const CipherClass& TCipher_SCOP::StaticClass() {
 }
 
 void TCipher_SCOP::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
-    // The key preparation extends the key from its own bytes, so it needs at least one. An empty
-    // key is refused rather than padded: the password path always brings 32 bytes, and a silent
-    // stand-in key would encrypt under a key nobody chose.
-    if (size <= 0) {
-        throw ECipherException(CipherFailure::KeyTooShort,
-                               "TCipher_SCOP needs a key of 1 to 48 bytes.");
-    }
     Generator generator(key, static_cast<std::size_t>(size));
     std::uint32_t* state = ScheduleAs<std::uint32_t>();
     std::uint32_t* g = state + kGenerated;

@@ -8,7 +8,10 @@ namespace lumvault {
 
 class TCipher_SCOP final : public TCipher {
   public:
-    static constexpr CipherSizes Sizes{128, 48, 3104};
+    // The key preparation extends the key from its own bytes, so it needs at least one. An empty
+    // key is refused rather than padded: the password path always brings 32 bytes, and a silent
+    // stand-in key would encrypt under a key nobody chose.
+    static constexpr CipherSizes Sizes{128, 48, 3104, 1};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
