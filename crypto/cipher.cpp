@@ -53,7 +53,10 @@ TCipher::TCipher(const CipherClass& cipherClass)
 }
 
 TCipher::~TCipher() {
-    Wipe();
+    // Not Wipe: its WipeOwnState would no longer reach the derived class, whose own state wipes
+    // itself (Secret, SecretBytes). The buffers are zeroed whole instead.
+    SetStateBit(KeyFromPasswordBit, false);
+    SetStateBit(KeyLoadedBit, false);
     SecureZero(storage_, storageSize_);
     ::operator delete(storage_, std::align_val_t{kStorageAlignment});
     if (keyHash_ != nullptr) keyHash_->Release();

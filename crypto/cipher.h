@@ -109,7 +109,8 @@ protected:
     virtual void PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t& /*size*/) {}
     // Runs after EndKeyLoad, for the key-stream ciphers that save their running state.
     virtual void KeyLoaded() {}
-    // Run after the base RestartChain and Wipe by classes with state of their own.
+    // Run after the base RestartChain and Wipe by classes with state of their own. Such state
+    // is held in Secret or SecretBytes (crypto/secret.h), which wipe it on destruction too.
     virtual void RestartOwnState() {}
     virtual void WipeOwnState() {}
 

@@ -168,12 +168,6 @@ inline void Rounds(const std::uint8_t* boxes, std::int32_t rounds, std::uint8_t*
     StoreWord(block, w);
 }
 
-void ReleaseArea(std::unique_ptr<std::uint8_t[]>& area, std::size_t size) {
-    if (area == nullptr) return;
-    SecureZero(area.get(), size);
-    area.reset();
-}
-
 }  // namespace
 
 const std::uint8_t TCipher_Diamond2::ReferenceVector[32] = {
@@ -202,19 +196,9 @@ std::int32_t TCipher_Diamond2Lite::ClampRoundCount(std::int32_t rounds) {
     return rounds >= 4 && rounds <= 30 ? rounds : kDefaultRounds;
 }
 
-TCipher_Diamond2::~TCipher_Diamond2() {
-    // The base destructor's wipe can no longer reach WipeOwnState.
-    ReleaseBoxes();
-}
-
-void TCipher_Diamond2::ReleaseBoxes() {
-    ReleaseArea(substBoxes_, boxBytes_);
-    ReleaseArea(inverseBoxes_, boxBytes_);
-    boxBytes_ = 0;
-}
-
 void TCipher_Diamond2::WipeOwnState() {
-    ReleaseBoxes();
+    substBoxes_.Release();
+    inverseBoxes_.Release();
 }
 
 void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t& /*size*/) {
@@ -224,9 +208,8 @@ void TCipher_Diamond2::PrepareKeyLoad(const std::uint8_t* /*key*/, std::int32_t&
 void TCipher_Diamond2::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto boxCount = static_cast<std::size_t>(roundCount_) * n;
-    boxBytes_ = boxCount * kBoxBytes;
-    substBoxes_ = std::make_unique_for_overwrite<std::uint8_t[]>(boxBytes_);
-    inverseBoxes_ = std::make_unique_for_overwrite<std::uint8_t[]>(boxBytes_);
+    substBoxes_.Allocate(boxCount * kBoxBytes);
+    inverseBoxes_.Allocate(boxCount * kBoxBytes);
 
     BoxGenerator generator(key, static_cast<std::size_t>(size));
     for (std::size_t i = 0; i < boxCount; ++i) generator.MakeBox(substBoxes_.get() + i * kBoxBytes);
@@ -245,7 +228,7 @@ void TCipher_Diamond2::SetupSchedule(const std::uint8_t* key, std::int32_t size)
 // Other ciphers run on a zeroed schedule when called without a key; here there are no boxes to
 // read, so that misuse is refused instead of read through a null pointer.
 void TCipher_Diamond2::EncryptBlock(std::uint8_t* block) {
-    CheckState(substBoxes_ != nullptr, "Diamond2 block transform without a key");
+    CheckState(substBoxes_.get() != nullptr, "Diamond2 block transform without a key");
     if (BlockBytes() == 16) {
         Rounds<Word128, Permute<Word128>>(substBoxes_.get(), roundCount_, block);
     } else {
@@ -254,7 +237,7 @@ void TCipher_Diamond2::EncryptBlock(std::uint8_t* block) {
 }
 
 void TCipher_Diamond2::DecryptBlock(std::uint8_t* block) {
-    CheckState(inverseBoxes_ != nullptr, "Diamond2 block transform without a key");
+    CheckState(inverseBoxes_.get() != nullptr, "Diamond2 block transform without a key");
     if (BlockBytes() == 16) {
         Rounds<Word128, PermuteInverse<Word128>>(inverseBoxes_.get(), roundCount_, block);
     } else {

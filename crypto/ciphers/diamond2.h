@@ -1,9 +1,8 @@
 #pragma once
 // Diamond2 (M. P. Johnson): key-dependent byte substitution boxes joined by a fixed bit
 // permutation; TCipher_Diamond2 on 128-bit blocks and TCipher_Diamond2Lite on 64-bit blocks.
-#include <memory>
-
 #include "crypto/cipher.h"
+#include "crypto/secret.h"
 
 namespace lumvault {
 
@@ -17,7 +16,6 @@ class TCipher_Diamond2 : public TCipher {
     static std::int32_t ClampRoundCount(std::int32_t rounds);
 
     TCipher_Diamond2() : TCipher_Diamond2(StaticClass(), &ClampRoundCount) {}
-    ~TCipher_Diamond2() override;
 
     void EncryptBlock(std::uint8_t* block) override;
     void DecryptBlock(std::uint8_t* block) override;
@@ -39,13 +37,10 @@ class TCipher_Diamond2 : public TCipher {
     void WipeOwnState() override;
 
   private:
-    void ReleaseBoxes();
-
     RoundClamp clampRoundCount_;
     std::int32_t roundCount_ = 0;
-    std::size_t boxBytes_ = 0;  // the size of each of the two areas
-    std::unique_ptr<std::uint8_t[]> substBoxes_;
-    std::unique_ptr<std::uint8_t[]> inverseBoxes_;
+    SecretBytes substBoxes_;
+    SecretBytes inverseBoxes_;
 };
 
 class TCipher_Diamond2Lite final : public TCipher_Diamond2 {

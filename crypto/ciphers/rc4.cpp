@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
@@ -31,8 +30,7 @@ const CipherClass& TCipher_RC4::StaticClass() {
 
 void TCipher_RC4::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     std::uint8_t* s = Schedule();
-    StreamI = 0;
-    StreamJ = 0;
+    stream_ = StreamPosition{};
     for (std::size_t n = 0; n < kStateBytes; ++n) s[n] = static_cast<std::uint8_t>(n);
     const auto length = static_cast<std::size_t>(size);
     std::uint8_t j = 0;
@@ -50,25 +48,24 @@ void TCipher_RC4::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 void TCipher_RC4::KeyLoaded() {
     std::uint8_t* s = Schedule();
     std::memcpy(s + kStateBytes, s, kStateBytes);
-    SavedI = StreamI;
-    SavedJ = StreamJ;
+    saved_ = *stream_;
 }
 
 void TCipher_RC4::RestartOwnState() {
     std::uint8_t* s = Schedule();
     std::memcpy(s, s + kStateBytes, kStateBytes);
-    StreamI = SavedI;
-    StreamJ = SavedJ;
+    stream_ = *saved_;
 }
 
 void TCipher_RC4::WipeOwnState() {
-    for (std::uint8_t* field : {&StreamI, &StreamJ, &SavedI, &SavedJ}) SecureZero(field, 1);
+    stream_.Wipe();
+    saved_.Wipe();
 }
 
 void TCipher_RC4::KeyStream(std::uint8_t* out, std::size_t length) {
     std::uint8_t* s = Schedule();
-    std::uint8_t i = StreamI;
-    std::uint8_t j = StreamJ;
+    std::uint8_t i = stream_->I;
+    std::uint8_t j = stream_->J;
     const auto next = [&]() -> std::uint64_t {
         ++i;
         const std::uint8_t a = s[i];
@@ -87,8 +84,7 @@ void TCipher_RC4::KeyStream(std::uint8_t* out, std::size_t length) {
         StoreLE64(out + n, word);
     }
     for (; n < length; ++n) out[n] = static_cast<std::uint8_t>(next());
-    StreamI = i;
-    StreamJ = j;
+    stream_ = StreamPosition{i, j};
 }
 
 // The key stream does not depend on the data, so it is made a batch at a time on the stack and

@@ -1,6 +1,7 @@
 #pragma once
 // RC4 run as a 16-byte block cipher: each block is XORed with the next 16 key-stream bytes.
 #include "crypto/cipher.h"
+#include "crypto/secret.h"
 
 namespace lumvault {
 
@@ -13,7 +14,6 @@ class TCipher_RC4 final : public TCipher {
     static const CipherClass& StaticClass();
 
     TCipher_RC4() : TCipher(StaticClass()) {}
-    ~TCipher_RC4() override { WipeOwnState(); }
 
     // Each call moves the key stream on by 16 bytes; decryption is the same XOR.
     void EncryptBlock(std::uint8_t* block) override;
@@ -33,10 +33,13 @@ class TCipher_RC4 final : public TCipher {
     // The next length bytes of the key stream.
     void KeyStream(std::uint8_t* out, std::size_t length);
 
-    std::uint8_t StreamI = 0;
-    std::uint8_t StreamJ = 0;
-    std::uint8_t SavedI = 0;
-    std::uint8_t SavedJ = 0;
+    // The two indices of the key stream.
+    struct StreamPosition {
+        std::uint8_t I = 0;
+        std::uint8_t J = 0;
+    };
+    Secret<StreamPosition> stream_;  // where the stream stands
+    Secret<StreamPosition> saved_;   // where it stood after the key load
 };
 
 }  // namespace lumvault

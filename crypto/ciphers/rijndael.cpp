@@ -79,7 +79,7 @@ void TCipher_Rijndael::SetupSchedule(const std::uint8_t* key, std::int32_t size)
 }
 
 void TCipher_Rijndael::WipeOwnState() {
-    roundCount_ = 0;
+    roundCount_.Wipe();
 }
 
 void TCipher_Rijndael::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {

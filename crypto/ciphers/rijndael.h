@@ -2,6 +2,7 @@
 // Rijndael with 128-bit blocks and keys of up to 32 bytes: AES (FIPS-197) for keys of up to 24
 // bytes; 25 to 32 byte keys use this program's own 14-round key expansion (see rijndael.cpp).
 #include "crypto/cipher.h"
+#include "crypto/secret.h"
 
 namespace lumvault {
 
@@ -12,7 +13,6 @@ class TCipher_Rijndael final : public TCipher {
     static const CipherClass& StaticClass();
 
     TCipher_Rijndael() : TCipher(StaticClass()) {}
-    ~TCipher_Rijndael() override { WipeOwnState(); }
 
     void EncryptBlock(std::uint8_t* block) override;
     void DecryptBlock(std::uint8_t* block) override;
@@ -29,7 +29,7 @@ class TCipher_Rijndael final : public TCipher {
                       std::uint8_t* feedback, bool cts) override;
 
   private:
-    std::int32_t roundCount_ = 0;
+    Secret<std::int32_t> roundCount_;
 };
 
 }  // namespace lumvault
