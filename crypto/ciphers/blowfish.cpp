@@ -6,6 +6,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/blowfish_tables.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -83,31 +84,14 @@ void TCipher_Blowfish::SetupSchedule(const std::uint8_t* key, std::int32_t size)
     SecureZero(&right, sizeof right);
 }
 
-void TCipher_Blowfish::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Blowfish::EncryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>()](BlockWords<2>& x) { Encrypt(s, x[0], x[1]); };
 }
 
-void TCipher_Blowfish::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Blowfish::DecryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>()](BlockWords<2>& x) { Decrypt(s, x[0], x[1]); };
 }
 
-void TCipher_Blowfish::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Big>(data, blocks,
-                                      [s](BlockWords<2>& x) { Encrypt(s, x[0], x[1]); });
-}
-
-void TCipher_Blowfish::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Big>(data, blocks,
-                                      [s](BlockWords<2>& x) { Decrypt(s, x[0], x[1]); });
-}
-
-void TCipher_Blowfish::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                    std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
-                                         [s](BlockWords<2>& x) { Encrypt(s, x[0], x[1]); });
-}
+template class TWordCipher<TCipher_Blowfish, 2, WordOrder::Big>;
 
 }  // namespace lumvault

@@ -10,6 +10,7 @@
 #include "crypto/ciphers/cast_tables.h"
 #include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -208,31 +209,18 @@ void TCipher_Cast128::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
     SecureZero(x, sizeof x);
 }
 
-void TCipher_Cast128::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Cast128::EncryptWords() const {
+    return [km = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<2>& x) {
+        Encrypt(km, rounds, x);
+    };
 }
 
-void TCipher_Cast128::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Cast128::DecryptWords() const {
+    return [km = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<2>& x) {
+        Decrypt(km, rounds, x);
+    };
 }
 
-void TCipher_Cast128::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Big>(data, blocks,
-                                      [&](BlockWords<2>& x) { Encrypt(km, roundCount_, x); });
-}
-
-void TCipher_Cast128::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Big>(data, blocks,
-                                      [&](BlockWords<2>& x) { Decrypt(km, roundCount_, x); });
-}
-
-void TCipher_Cast128::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
-                                         [&](BlockWords<2>& x) { Encrypt(km, roundCount_, x); });
-}
+template class TWordCipher<TCipher_Cast128, 2, WordOrder::Big>;
 
 }  // namespace lumvault

@@ -8,6 +8,7 @@
 #include "crypto/ciphers/cast_tables.h"
 #include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -151,29 +152,14 @@ void TCipher_Cast256::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
     SecureZero(k, sizeof k);
 }
 
-void TCipher_Cast256::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Cast256::EncryptWords() const {
+    return [km = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Encrypt(km, x); };
 }
 
-void TCipher_Cast256::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Cast256::DecryptWords() const {
+    return [km = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Decrypt(km, x); };
 }
 
-void TCipher_Cast256::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Big>(data, blocks, [&](BlockWords<4>& x) { Encrypt(km, x); });
-}
-
-void TCipher_Cast256::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Big>(data, blocks, [&](BlockWords<4>& x) { Decrypt(km, x); });
-}
-
-void TCipher_Cast256::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* km = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<4, WordOrder::Big>(source, dest, blocks, feedback, cts,
-                                         [&](BlockWords<4>& x) { Encrypt(km, x); });
-}
+template class TWordCipher<TCipher_Cast256, 4, WordOrder::Big>;
 
 }  // namespace lumvault

@@ -1,25 +1,25 @@
 #pragma once
 // CAST-256 (RFC 2612): 128-bit block, keys of up to 32 bytes, 48 rounds.
-#include "crypto/cipher.h"
+#include "crypto/word_cipher.h"
 
 namespace lumvault {
 
-class TCipher_Cast256 final : public TCipher {
+class TCipher_Cast256 final : public TWordCipher<TCipher_Cast256, 4, WordOrder::Big> {
   public:
     static constexpr CipherSizes Sizes{16, 32, 384};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
-    TCipher_Cast256() : TCipher(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+    TCipher_Cast256() : TWordCipher(StaticClass()) {}
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
+
+  private:
+    friend TWordCipher;
+    // The word transforms of the block loops, bound to the loaded key.
+    auto EncryptWords() const;
+    auto DecryptWords() const;
 };
 
 }  // namespace lumvault

@@ -6,6 +6,7 @@
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -114,29 +115,14 @@ void TCipher_IDEA::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     }
 }
 
-void TCipher_IDEA::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_IDEA::EncryptWords() const {
+    return [k = ScheduleAs<std::uint16_t>()](BlockWords<2>& x) { Crypt(k, x); };
 }
 
-void TCipher_IDEA::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_IDEA::DecryptWords() const {
+    return [k = ScheduleAs<std::uint16_t>() + kSubkeys](BlockWords<2>& x) { Crypt(k, x); };
 }
 
-void TCipher_IDEA::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint16_t* k = ScheduleAs<std::uint16_t>();
-    TransformWords<2, WordOrder::Big>(data, blocks, [k](BlockWords<2>& x) { Crypt(k, x); });
-}
-
-void TCipher_IDEA::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint16_t* k = ScheduleAs<std::uint16_t>() + kSubkeys;
-    TransformWords<2, WordOrder::Big>(data, blocks, [k](BlockWords<2>& x) { Crypt(k, x); });
-}
-
-void TCipher_IDEA::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                                std::uint8_t* feedback, bool cts) {
-    const std::uint16_t* k = ScheduleAs<std::uint16_t>();
-    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
-                                         [k](BlockWords<2>& x) { Crypt(k, x); });
-}
+template class TWordCipher<TCipher_IDEA, 2, WordOrder::Big>;
 
 }  // namespace lumvault

@@ -8,6 +8,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/mars_tables.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -217,29 +218,14 @@ void TCipher_Mars::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     SecureZero(keyWords, sizeof keyWords);
 }
 
-void TCipher_Mars::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Mars::EncryptWords() const {
+    return [k = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Encrypt(k, x); };
 }
 
-void TCipher_Mars::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Mars::DecryptWords() const {
+    return [k = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Decrypt(k, x); };
 }
 
-void TCipher_Mars::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks, [&](BlockWords<4>& x) { Encrypt(k, x); });
-}
-
-void TCipher_Mars::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks, [&](BlockWords<4>& x) { Decrypt(k, x); });
-}
-
-void TCipher_Mars::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                                std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* k = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [&](BlockWords<4>& x) { Encrypt(k, x); });
-}
+template class TWordCipher<TCipher_Mars, 4, WordOrder::Little>;
 
 }  // namespace lumvault

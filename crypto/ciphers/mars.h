@@ -1,20 +1,18 @@
 #pragma once
 // MARS (IBM's AES submission): 128-bit block, keys of 4 to 39 words, with the submission's first
 // key expansion (47-word temporary array, seven stirring passes).
-#include "crypto/cipher.h"
+#include "crypto/word_cipher.h"
 
 namespace lumvault {
 
-class TCipher_Mars final : public TCipher {
+class TCipher_Mars final : public TWordCipher<TCipher_Mars, 4, WordOrder::Little> {
   public:
     // Only whole key words take part in the expansion, so the key has at least one.
     static constexpr CipherSizes Sizes{16, 156, 160, 4};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
-    TCipher_Mars() : TCipher(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+    TCipher_Mars() : TWordCipher(StaticClass()) {}
 
     // The bits of w that lie inside a run of at least ten equal bits, less both ends of the run
     // and less bits 0 and 1: where the key expansion repairs a multiplication key.
@@ -22,10 +20,12 @@ class TCipher_Mars final : public TCipher {
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
+
+  private:
+    friend TWordCipher;
+    // The word transforms of the block loops, bound to the loaded key.
+    auto EncryptWords() const;
+    auto DecryptWords() const;
 };
 
 }  // namespace lumvault

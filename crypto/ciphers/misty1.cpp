@@ -9,6 +9,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/misty1_tables.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -140,29 +141,14 @@ void TCipher_Misty::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     SecureZero(padded, sizeof padded);
 }
 
-void TCipher_Misty::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Misty::EncryptWords() const {
+    return [ek = ScheduleAs<std::uint32_t>()](BlockWords<2>& x) { Encrypt(ek, x); };
 }
 
-void TCipher_Misty::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Misty::DecryptWords() const {
+    return [ek = ScheduleAs<std::uint32_t>()](BlockWords<2>& x) { Decrypt(ek, x); };
 }
 
-void TCipher_Misty::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Encrypt(ek, x); });
-}
-
-void TCipher_Misty::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
-    TransformWords<2, WordOrder::Little>(data, blocks, [&](BlockWords<2>& x) { Decrypt(ek, x); });
-}
-
-void TCipher_Misty::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                                 std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* ek = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [&](BlockWords<2>& x) { Encrypt(ek, x); });
-}
+template class TWordCipher<TCipher_Misty, 2, WordOrder::Little>;
 
 }  // namespace lumvault

@@ -4,6 +4,7 @@
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rc5_key_expansion.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -74,31 +75,18 @@ void TCipher_RC6::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
                  static_cast<std::size_t>(2 * roundCount_ + 4));
 }
 
-void TCipher_RC6::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_RC6::EncryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<4>& x) {
+        Encrypt(s, rounds, x);
+    };
 }
 
-void TCipher_RC6::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_RC6::DecryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<4>& x) {
+        Decrypt(s, rounds, x);
+    };
 }
 
-void TCipher_RC6::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<4>& x) { Encrypt(s, roundCount_, x); });
-}
-
-void TCipher_RC6::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<4>& x) { Decrypt(s, roundCount_, x); });
-}
-
-void TCipher_RC6::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                               std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [&](BlockWords<4>& x) { Encrypt(s, roundCount_, x); });
-}
+template class TWordCipher<TCipher_RC6, 4, WordOrder::Little>;
 
 }  // namespace lumvault

@@ -8,6 +8,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/skipjack_tables.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -136,29 +137,14 @@ void TCipher_Skipjack::SetupSchedule(const std::uint8_t* key, std::int32_t size)
     SecureZero(cv, sizeof cv);
 }
 
-void TCipher_Skipjack::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Skipjack::EncryptWords() const {
+    return [t = KeySchedule()](BlockWords<2>& x) { Encrypt(t, x); };
 }
 
-void TCipher_Skipjack::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Skipjack::DecryptWords() const {
+    return [t = KeySchedule()](BlockWords<2>& x) { Decrypt(t, x); };
 }
 
-void TCipher_Skipjack::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint8_t* t = Schedule();
-    TransformWords<2, WordOrder::Big>(data, blocks, [t](BlockWords<2>& x) { Encrypt(t, x); });
-}
-
-void TCipher_Skipjack::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint8_t* t = Schedule();
-    TransformWords<2, WordOrder::Big>(data, blocks, [t](BlockWords<2>& x) { Decrypt(t, x); });
-}
-
-void TCipher_Skipjack::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                    std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint8_t* t = Schedule();
-    ChainEncryptWords<2, WordOrder::Big>(source, dest, blocks, feedback, cts,
-                                         [t](BlockWords<2>& x) { Encrypt(t, x); });
-}
+template class TWordCipher<TCipher_Skipjack, 2, WordOrder::Big>;
 
 }  // namespace lumvault

@@ -14,6 +14,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/square_field.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -145,32 +146,18 @@ void TCipher_Square::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     SecureZero(padded, sizeof padded);
 }
 
-void TCipher_Square::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Square::EncryptWords() const {
+    return [keys = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) {
+        Crypt(kEncrypt, kS, keys, x);
+    };
 }
 
-void TCipher_Square::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Square::DecryptWords() const {
+    return [keys = ScheduleAs<std::uint32_t>() + kKeyWords](BlockWords<4>& x) {
+        Crypt(kDecrypt, kInverseS, keys, x);
+    };
 }
 
-void TCipher_Square::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* keys = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(
-        data, blocks, [keys](BlockWords<4>& x) { Crypt(kEncrypt, kS, keys, x); });
-}
-
-void TCipher_Square::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* keys = ScheduleAs<std::uint32_t>() + kKeyWords;
-    TransformWords<4, WordOrder::Little>(
-        data, blocks, [keys](BlockWords<4>& x) { Crypt(kDecrypt, kInverseS, keys, x); });
-}
-
-void TCipher_Square::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                  std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* keys = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<4, WordOrder::Little>(
-        source, dest, blocks, feedback, cts,
-        [keys](BlockWords<4>& x) { Crypt(kEncrypt, kS, keys, x); });
-}
+template class TWordCipher<TCipher_Square, 4, WordOrder::Little>;
 
 }  // namespace lumvault

@@ -1,25 +1,25 @@
 #pragma once
 // Square: 128-bit block, 128-bit key, eight rounds.
-#include "crypto/cipher.h"
+#include "crypto/word_cipher.h"
 
 namespace lumvault {
 
-class TCipher_Square final : public TCipher {
+class TCipher_Square final : public TWordCipher<TCipher_Square, 4, WordOrder::Little> {
   public:
     static constexpr CipherSizes Sizes{16, 16, 288};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
-    TCipher_Square() : TCipher(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+    TCipher_Square() : TWordCipher(StaticClass()) {}
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
+
+  private:
+    friend TWordCipher;
+    // The word transforms of the block loops, bound to the loaded key.
+    auto EncryptWords() const;
+    auto DecryptWords() const;
 };
 
 }  // namespace lumvault

@@ -7,6 +7,7 @@
 
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -105,59 +106,25 @@ TCipher_TEA::KeyWords TCipher_TEA::LoadKeyWords() const {
     return {{LoadLE32(s), LoadLE32(s + 4), LoadLE32(s + 8), LoadLE32(s + 12)}};
 }
 
-void TCipher_TEA::EncryptBlock(std::uint8_t* block) {
-    TCipher_TEA::EncryptBlocks(block, 1);
+auto TCipher_TEA::EncryptWords() const {
+    return [k = LoadKeyWords(), cycles = cycles_](BlockWords<2>& x) { TeaEncrypt(k.K, cycles, x); };
 }
 
-void TCipher_TEA::DecryptBlock(std::uint8_t* block) {
-    TCipher_TEA::DecryptBlocks(block, 1);
+auto TCipher_TEA::DecryptWords() const {
+    return [k = LoadKeyWords(), cycles = cycles_](BlockWords<2>& x) { TeaDecrypt(k.K, cycles, x); };
 }
 
-void TCipher_TEA::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const KeyWords k = LoadKeyWords();
-    TransformWords<2, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<2>& x) { TeaEncrypt(k.K, cycles_, x); });
+auto TCipher_TEAN::EncryptWords() const {
+    return
+        [k = LoadKeyWords(), cycles = Cycles()](BlockWords<2>& x) { TeanEncrypt(k.K, cycles, x); };
 }
 
-void TCipher_TEA::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const KeyWords k = LoadKeyWords();
-    TransformWords<2, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<2>& x) { TeaDecrypt(k.K, cycles_, x); });
+auto TCipher_TEAN::DecryptWords() const {
+    return
+        [k = LoadKeyWords(), cycles = Cycles()](BlockWords<2>& x) { TeanDecrypt(k.K, cycles, x); };
 }
 
-void TCipher_TEA::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                               std::uint8_t* feedback, bool cts) {
-    const KeyWords k = LoadKeyWords();
-    ChainEncryptWords<2, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [&](BlockWords<2>& x) { TeaEncrypt(k.K, cycles_, x); });
-}
-
-void TCipher_TEAN::EncryptBlock(std::uint8_t* block) {
-    TCipher_TEAN::EncryptBlocks(block, 1);
-}
-
-void TCipher_TEAN::DecryptBlock(std::uint8_t* block) {
-    TCipher_TEAN::DecryptBlocks(block, 1);
-}
-
-void TCipher_TEAN::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const KeyWords k = LoadKeyWords();
-    TransformWords<2, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<2>& x) { TeanEncrypt(k.K, Cycles(), x); });
-}
-
-void TCipher_TEAN::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const KeyWords k = LoadKeyWords();
-    TransformWords<2, WordOrder::Little>(data, blocks,
-                                         [&](BlockWords<2>& x) { TeanDecrypt(k.K, Cycles(), x); });
-}
-
-void TCipher_TEAN::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                                std::uint8_t* feedback, bool cts) {
-    const KeyWords k = LoadKeyWords();
-    ChainEncryptWords<2, WordOrder::Little>(
-        source, dest, blocks, feedback, cts,
-        [&](BlockWords<2>& x) { TeanEncrypt(k.K, Cycles(), x); });
-}
+template class TWordCipher<TCipher_TEA, 2, WordOrder::Little>;
+template class TWordCipher<TCipher_TEAN, 2, WordOrder::Little, TCipher_TEA>;
 
 }  // namespace lumvault

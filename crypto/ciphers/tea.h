@@ -2,11 +2,11 @@
 // Two 64-bit block ciphers with a 128-bit key on the Tiny Encryption Algorithm (Wheeler and
 // Needham). Both group the terms of their round function their own way, so neither gives the
 // published TEA or XTEA answers.
-#include "crypto/cipher.h"
+#include "crypto/word_cipher.h"
 
 namespace lumvault {
 
-class TCipher_TEA : public TCipher {
+class TCipher_TEA : public TWordCipher<TCipher_TEA, 2, WordOrder::Little> {
   public:
     static constexpr CipherSizes Sizes{8, 16, 32};
     static const std::uint8_t ReferenceVector[32];
@@ -21,17 +21,10 @@ class TCipher_TEA : public TCipher {
     // running the count its current key was loaded with, whatever is stored here later.
     std::int32_t RoundCount = 0;
 
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
-
   protected:
-    explicit TCipher_TEA(const CipherClass& cipherClass) : TCipher(cipherClass) {}
+    explicit TCipher_TEA(const CipherClass& cipherClass) : TWordCipher(cipherClass) {}
 
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
 
     struct KeyWords {
         std::uint32_t K[4];
@@ -40,25 +33,27 @@ class TCipher_TEA : public TCipher {
     std::int32_t Cycles() const { return cycles_; }
 
   private:
+    friend TWordCipher;
+    // The word transforms of the block loops, bound to the loaded key.
+    auto EncryptWords() const;
+    auto DecryptWords() const;
+
     std::int32_t cycles_ = 0;
 };
 
 // "TEA extended": the XTEA arrangement, where the running sum picks the key word.
-class TCipher_TEAN final : public TCipher_TEA {
+class TCipher_TEAN final
+    : public TWordCipher<TCipher_TEAN, 2, WordOrder::Little, TCipher_TEA> {
   public:
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
-    TCipher_TEAN() : TCipher_TEA(StaticClass()) {}
+    TCipher_TEAN() : TWordCipher(StaticClass()) {}
 
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
-
-  protected:
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
+  private:
+    friend TWordCipher;
+    auto EncryptWords() const;
+    auto DecryptWords() const;
 };
 
 }  // namespace lumvault

@@ -7,6 +7,7 @@
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -143,29 +144,14 @@ void TCipher_3Way::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     SecureZero(&k, sizeof k);
 }
 
-void TCipher_3Way::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_3Way::EncryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>()](BlockWords<3>& x) { Encrypt(s, x); };
 }
 
-void TCipher_3Way::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_3Way::DecryptWords() const {
+    return [s = ScheduleAs<std::uint32_t>()](BlockWords<3>& x) { Decrypt(s, x); };
 }
 
-void TCipher_3Way::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<3, WordOrder::Little>(data, blocks, [s](BlockWords<3>& x) { Encrypt(s, x); });
-}
-
-void TCipher_3Way::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    TransformWords<3, WordOrder::Little>(data, blocks, [s](BlockWords<3>& x) { Decrypt(s, x); });
-}
-
-void TCipher_3Way::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                                std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* s = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<3, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [s](BlockWords<3>& x) { Encrypt(s, x); });
-}
+template class TWordCipher<TCipher_3Way, 3, WordOrder::Little>;
 
 }  // namespace lumvault

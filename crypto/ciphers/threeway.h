@@ -1,25 +1,25 @@
 #pragma once
 // 3-Way: 96-bit block, 96-bit key, 11 rounds.
-#include "crypto/cipher.h"
+#include "crypto/word_cipher.h"
 
 namespace lumvault {
 
-class TCipher_3Way final : public TCipher {
+class TCipher_3Way final : public TWordCipher<TCipher_3Way, 3, WordOrder::Little> {
   public:
     static constexpr CipherSizes Sizes{12, 12, 120};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
 
-    TCipher_3Way() : TCipher(StaticClass()) {}
-    void EncryptBlock(std::uint8_t* block) override;
-    void DecryptBlock(std::uint8_t* block) override;
+    TCipher_3Way() : TWordCipher(StaticClass()) {}
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
-    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
-                      std::uint8_t* feedback, bool cts) override;
+
+  private:
+    friend TWordCipher;
+    // The word transforms of the block loops, bound to the loaded key.
+    auto EncryptWords() const;
+    auto DecryptWords() const;
 };
 
 }  // namespace lumvault

@@ -11,6 +11,7 @@
 #include "crypto/ciphers/twofish_tables.h"
 #include "crypto/pinned.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
 namespace {
@@ -214,29 +215,14 @@ void TCipher_Twofish::SetupSchedule(const std::uint8_t* key, std::int32_t size) 
     SecureZero(sbox, sizeof sbox);
 }
 
-void TCipher_Twofish::EncryptBlock(std::uint8_t* block) {
-    EncryptBlocks(block, 1);
+auto TCipher_Twofish::EncryptWords() const {
+    return [w = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Encrypt(w, x); };
 }
 
-void TCipher_Twofish::DecryptBlock(std::uint8_t* block) {
-    DecryptBlocks(block, 1);
+auto TCipher_Twofish::DecryptWords() const {
+    return [w = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Decrypt(w, x); };
 }
 
-void TCipher_Twofish::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks, [w](BlockWords<4>& x) { Encrypt(w, x); });
-}
-
-void TCipher_Twofish::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    TransformWords<4, WordOrder::Little>(data, blocks, [w](BlockWords<4>& x) { Decrypt(w, x); });
-}
-
-void TCipher_Twofish::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
-                                   std::size_t blocks, std::uint8_t* feedback, bool cts) {
-    const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    ChainEncryptWords<4, WordOrder::Little>(source, dest, blocks, feedback, cts,
-                                            [w](BlockWords<4>& x) { Encrypt(w, x); });
-}
+template class TWordCipher<TCipher_Twofish, 4, WordOrder::Little>;
 
 }  // namespace lumvault

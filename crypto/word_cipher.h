@@ -1,0 +1,39 @@
+#pragma once
+// The block glue of a cipher whose transforms work on the W 32-bit words of its block: one
+// block, several blocks and the cmCTS / cmCBC encryption chain all run the class's two word
+// transforms through the loops of block_loops.h, with the transforms inlined.
+//
+// A class Name derives from TWordCipher<TCipher_Name, W, Order> (with a fourth argument, the
+// class to sit under, if it is not TCipher directly), befriends it and declares
+//     auto EncryptWords() const;  // a callable on BlockWords<W>&, bound to the loaded key
+//     auto DecryptWords() const;
+// Its .cpp defines the two, includes word_cipher_impl.h and ends with
+//     template class TWordCipher<TCipher_Name, W, Order>;
+// so the loops are compiled once, beside the transforms they inline.
+#include <cstddef>
+#include <cstdint>
+
+#include "crypto/block_loops.h"
+#include "crypto/cipher.h"
+
+namespace lumvault {
+
+template <class Derived, std::size_t W, WordOrder Order, class Base = TCipher>
+class TWordCipher : public Base {
+public:
+    void EncryptBlock(std::uint8_t* block) override;
+    void DecryptBlock(std::uint8_t* block) override;
+
+protected:
+    explicit TWordCipher(const CipherClass& cipherClass) : Base(cipherClass) {}
+
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
+
+private:
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+};
+
+}  // namespace lumvault
