@@ -56,8 +56,23 @@ std::string PendingName(const std::filesystem::path& folder, const std::string& 
     return (folder / hidden).string();
 }
 
-// A regular file keeps its permission bits (set-id bits aside); a new file, or one replacing a
-// symbolic link or anything else, is the owner's alone: it may hold a restored secret.
+// Where a write to path lands: path itself, or for a symbolic link (a settings file kept in a
+// dotfiles folder, say) the file the chain of links ends at, so the link stays a link. A chain
+// longer than the kernel follows is left to fail as the kernel fails it.
+std::string FinalTarget(const std::string& path) {
+    std::filesystem::path at(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();
+}
+
+// A regular file keeps its permission bits (set-id bits aside); a new file, or one replacing
+// anything else, is the owner's alone: it may hold a restored secret.
 mode_t ModeFor(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
@@ -172,8 +187,9 @@ void WriteThroughNamed(const std::string& path, const std::uint8_t* data, std::s
 
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
+void WriteFileReplacing(const std::string& given, const std::uint8_t* data, std::size_t size,
                         PendingFile pending) {
+    const std::string path = FinalTarget(given);
     const std::filesystem::path target(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");

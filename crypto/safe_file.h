@@ -16,8 +16,9 @@ enum class PendingFile { Unnamed, Named };
 
 // Writes bytes to path whole or not at all: the new content waits in a temporary file in path's
 // folder (readable by the owner only) until it is complete and flushed, then takes path's
-// place. A regular file at path keeps its permission bits; anything else there (a symbolic link
-// included, which is replaced and not written through) gives way to a new file with mode 0600.
+// place. A symbolic link at path stays: the file it leads to is the one written (created, for a
+// dangling link). A regular file keeps its permission bits; a new file, or anything else there,
+// gives way to a file with mode 0600.
 // Every name that fits the folder's file system can be written. On any failure path is left as
 // it was and EFileError names the file.
 void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,

@@ -62,7 +62,7 @@ TEST(WriteFileReplacing, EveryNameThatFitsCanBeWritten) {
 }
 
 // New files may hold restored secrets; a replaced file keeps the permissions its owner gave it;
-// a symbolic link is replaced by the new file and the file it pointed to is left alone.
+// a symbolic link stays and the file it leads to is written (created, when it dangles).
 TEST(WriteFileReplacing, PermissionsAndLinks) {
     struct Case {
         const char* what;
@@ -75,7 +75,7 @@ TEST(WriteFileReplacing, PermissionsAndLinks) {
         {"replaced 0640 file", 0640, 0640},
         {"replaced 0604 file", 0604, 0604},
         {"replaced 0700 file", 0700, 0700},
-        {"link to a 0644 file", -2, 0600},
+        {"link to a 0644 file", -2, 0644},
         {"dangling link", -3, 0600},
     };
     const mode_t oldMask = ::umask(022);
@@ -98,14 +98,15 @@ TEST(WriteFileReplacing, PermissionsAndLinks) {
             }
             const auto bytes = test::SeededBytes(3000, 32);
             WriteFileReplacing(target.string(), bytes, kind);
-            const mode_t mode = ModeOf(target);
+            const fs::path written =
+                c.existingMode == -2 ? linked : c.existingMode == -3 ? dir / "absent.bin" : target;
+            if (c.existingMode <= -2) {
+                EXPECT_TRUE(fs::is_symlink(target));
+            }
+            const mode_t mode = ModeOf(written);
             EXPECT_TRUE(S_ISREG(mode)) << std::oct << mode;
             EXPECT_EQ(mode & 07777, c.expected) << std::oct << mode;
             EXPECT_EQ(test::ReadFileBytes(target), bytes);
-            if (c.existingMode == -2) {
-                EXPECT_EQ(test::ReadFileBytes(linked), old);
-                EXPECT_EQ(ModeOf(linked) & 07777, 0644u);
-            }
         }
     }
     ::umask(oldMask);
