@@ -201,7 +201,7 @@ StoredSettings Tfi::ReadSettings() {
     }
     // A file that reads but cannot be made or rewritten still gives its values.
     std::string unreadable;
-    const StoredSettings stored = StoredSettings::ReadOnly(settingsPath_, &unreadable);
+    StoredSettings stored = StoredSettings::ReadOnly(settingsPath_, &unreadable);
     std::error_code ec;
     const bool defaults = !unreadable.empty() || !std::filesystem::exists(settingsPath_, ec);
     if (defaults && !settingsProblemLogged_) {
@@ -291,13 +291,13 @@ void Tfi::_Log(const QString& message) {
 
 QString Tfi::DialogFolder() const {
     try {
-        const QString last =
+        QString last =
             QString::fromStdString(StoredSettings::Read(settingsPath_).Folder);
         if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     } catch (const std::exception&) {
         // Only a convenience: the dialog still opens, in the Pictures folder.
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
     return QDir::homePath();
 }
@@ -380,7 +380,7 @@ void Tfi::dropEvent(QDropEvent* event) {
             Qt::QueuedConnection);
         return;
     }
-    const QString fileName = files.constFirst();
+    const QString& fileName = files.constFirst();
     QMetaObject::invokeMethod(
         this, [this, fileName] { LoadDroppedFile(fileName); }, Qt::QueuedConnection);
 }

@@ -35,7 +35,8 @@ class Tfi final : public QWidget {
         QWidget* parent = nullptr);
 
     // Adds a date-and-time line and the message line to the log.
-    void _Log(const QString& message);
+    // The name the window's design gives the log writer.
+    void _Log(const QString& message);  // NOLINT(bugprone-reserved-identifier)
 
     const ProgramState& State() const { return state_; }
     // Opens a web address from the about box; the desktop's browser unless replaced.

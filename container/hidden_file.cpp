@@ -114,7 +114,7 @@ std::optional<PreparedContainer> PrepareContainerBeside(
     try {
         worker = std::jthread([&](std::stop_token stop) {
             try {
-                prepared = PrepareContainer(filePath, password, settings, manager, stop);
+                prepared = PrepareContainer(filePath, password, settings, manager, std::move(stop));
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -60,7 +60,7 @@ std::string SealedStoredName(std::string_view name) {
 }
 
 std::string UsableSealedName(std::string_view stored) {
-    const std::string kRestored = "restored";
+    constexpr const char* kRestored = "restored";
     if (stored.empty() || stored == "." || stored == "..") return kRestored;
     for (std::size_t at = 0; at < stored.size();) {
         const std::size_t length = Utf8CharLength(stored, at);

@@ -106,8 +106,8 @@ QByteArray EncodeLosslessWebp(const QImage& rgb888, const QImage& alpha,
     if (!WebPPictureAlloc(&picture)) return {};
     FillArgb(picture, rgb888, alpha);
     if (!WebPEncode(&config, &picture)) return {};
-    const QByteArray plain(reinterpret_cast<const char*>(encoded.Writer().mem),
-                           static_cast<qsizetype>(encoded.Writer().size));
+    QByteArray plain(reinterpret_cast<const char*>(encoded.Writer().mem),
+                     static_cast<qsizetype>(encoded.Writer().size));
     if (iccProfile.isEmpty()) return plain;
     return WithIccProfile(plain, iccProfile);
 }

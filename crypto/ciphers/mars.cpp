@@ -191,7 +191,7 @@ void TCipher_Mars::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     const int n = size / 4;
     std::uint32_t* k = ScheduleAs<std::uint32_t>();
     std::memcpy(k, key, static_cast<std::size_t>(size));
-    std::uint32_t keyWords[39];
+    std::uint32_t keyWords[39] = {};
     for (int i = 0; i < n; ++i) keyWords[i] = LoadLE32(Schedule() + 4 * i);
 
     std::uint32_t t[kTempWords];

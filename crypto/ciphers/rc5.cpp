@@ -45,7 +45,7 @@ const CipherClass& TCipher_RC5::StaticClass() {
 void TCipher_RC5::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     if (roundCount_ < 8 || roundCount_ > 16) roundCount_ = 12;
     ExpandRc5Key(key, static_cast<std::size_t>(size), ScheduleAs<std::uint32_t>(),
-                 static_cast<std::size_t>(2 * roundCount_ + 2));
+                 2 * static_cast<std::size_t>(roundCount_) + 2);
 }
 
 auto TCipher_RC5::EncryptWords() const {

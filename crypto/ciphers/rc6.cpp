@@ -72,7 +72,7 @@ const CipherClass& TCipher_RC6::StaticClass() {
 void TCipher_RC6::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     if (roundCount_ < 16 || roundCount_ > 24) roundCount_ = 20;
     ExpandRc5Key(key, static_cast<std::size_t>(size), ScheduleAs<std::uint32_t>(),
-                 static_cast<std::size_t>(2 * roundCount_ + 4));
+                 2 * static_cast<std::size_t>(roundCount_) + 4);
 }
 
 auto TCipher_RC6::EncryptWords() const {

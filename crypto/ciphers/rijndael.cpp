@@ -38,7 +38,7 @@ const CipherClass& TCipher_Rijndael::StaticClass() {
 void TCipher_Rijndael::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     roundCount_ = size <= 16 ? 10 : size <= 24 ? 12 : 14;
     const auto nk = static_cast<std::size_t>(roundCount_ - 6);
-    const auto total = static_cast<std::size_t>(4 * (roundCount_ + 1));
+    const auto total = 4 * (static_cast<std::size_t>(roundCount_) + 1);
 
     // A key shorter than the length its round count implies is padded with zero bytes.
     std::uint8_t buffer[4 * kKeyWords] = {};
