@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "crypto/file_descriptor.h"
 #include "picture/picture_error.h"
 
 namespace lumvault::cli {
@@ -40,20 +41,6 @@ std::string AsciiExtension(const std::string& path) {
     message.replace(standIn, QFile::decodeName(QByteArray::fromStdString(path)));
     throw PictureError(message);
 }
-
-class FileDescriptor final {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // A private folder (mode 0700) holding a symbolic link with a plain name to the picture, for
 // the life of the object.

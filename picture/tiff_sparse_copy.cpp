@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "crypto/file_descriptor.h"
 #include "picture/picture_error.h"
 
 namespace lumvault {
@@ -18,20 +19,6 @@ namespace {
 [[noreturn]] void Unreadable(const QString& path, const QString& why) {
     throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
 }
-
-class FileDescriptor final {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Bytes of one value of each TIFF field type (TIFF 6.0 and BigTIFF); 0 for unknown types,
 // which libtiff skips.
@@ -68,7 +55,7 @@ TiffSparseCopy::TiffSparseCopy(TIFF* tif, const QString& path, std::uint64_t max
     : path_(path), maxBytes_(maxBytes) {
     const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         Unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -82,20 +69,20 @@ TiffSparseCopy::TiffSparseCopy(TIFF* tif, const QString& path, std::uint64_t max
 
     // The header, then the first directory: its entry count, entries and the next offset.
     const bool bigTiff = TIFFIsBigTIFF(tif) != 0;
-    Copy(file.get(), 0, bigTiff ? 16 : 8);
+    Copy(file.Get(), 0, bigTiff ? 16 : 8);
     const Order order{size_ >= 2 && data_[0] == 'M'};
     const std::uint64_t directory = TIFFCurrentDirOffset(tif);
     const int countBytes = bigTiff ? 8 : 2;
     const std::uint64_t entryBytes = bigTiff ? 20 : 12;
     const int valueBytes = bigTiff ? 8 : 4;
-    Copy(file.get(), directory, countBytes);
+    Copy(file.Get(), directory, countBytes);
     if (directory + countBytes > size_) Unreadable(path, QStringLiteral("the file is truncated"));
     const std::uint64_t entries = order.Get(data_ + directory, countBytes);
     if (entries > (size_ - directory) / entryBytes) {
         Unreadable(path, QStringLiteral("the file is truncated"));
     }
     const std::uint64_t first = directory + countBytes;
-    Copy(file.get(), first, entries * entryBytes + valueBytes);
+    Copy(file.Get(), first, entries * entryBytes + valueBytes);
     // Values too long for their entry lie elsewhere.
     for (std::uint64_t e = 0; e < entries; ++e) {
         const std::uint8_t* entry = data_ + first + e * entryBytes;
@@ -104,7 +91,7 @@ TiffSparseCopy::TiffSparseCopy(TIFF* tif, const QString& path, std::uint64_t max
         const std::uint64_t unit = TypeBytes(static_cast<std::uint16_t>(type));
         if (unit == 0 || count > size_ / unit) continue;  // unknown, or cannot lie in the file
         if (count * unit > static_cast<std::uint64_t>(valueBytes)) {
-            Copy(file.get(), order.Get(entry + 4 + valueBytes, valueBytes), count * unit);
+            Copy(file.Get(), order.Get(entry + 4 + valueBytes, valueBytes), count * unit);
         }
     }
     // The pixel data, at most a whole tile or strip each: uncompressed ones hold no more.
@@ -113,7 +100,7 @@ TiffSparseCopy::TiffSparseCopy(TIFF* tif, const QString& path, std::uint64_t max
     const tmsize_t partBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     for (std::uint32_t p = 0; p < parts; ++p) {
         const std::uint64_t bytes = TIFFGetStrileByteCount(tif, p);
-        Copy(file.get(), TIFFGetStrileOffset(tif, p),
+        Copy(file.Get(), TIFFGetStrileOffset(tif, p),
              std::min<std::uint64_t>(bytes, partBytes > 0 ? static_cast<std::uint64_t>(partBytes)
                                                           : 0));
     }
