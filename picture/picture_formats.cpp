@@ -5,6 +5,7 @@
 #include "picture/lower_ext.h"
 #include "picture/metafile_reader.h"
 #include "picture/picture_file.h"
+#include "picture/png_check.h"
 #include "picture/png_icc.h"
 #include "picture/qt_reader.h"
 #include "picture/tiff_reader.h"
@@ -29,6 +30,7 @@ CoverPicture LoadEmf(const QString& path) { return {RenderEmf(ReadPictureFile(pa
 // Qt's readers leave the colour profile to a QColorSpace; the stored bytes are taken instead.
 CoverPicture LoadPng(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
+    CheckPngChunks(data, path);
     CoverPicture cover = DecodeWithQt(data, "png", path);
     cover.Extras.IccProfile = PngIccProfile(data);
     return cover;
