@@ -21,6 +21,7 @@
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
 #include "picture/webp_file.h"
+#include "tests/integration/gui_application.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int kWidth = 37;  // not square, so a picture turned a quarter shows
 constexpr int kHeight = 23;
-
-void EnsureApplication() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "integration_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app =
-        QGuiApplication::instance() != nullptr ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
 
 // Smooth enough for JPEG, and every mirror or turn of it is far from it.
 QImage UprightColours() {
@@ -305,7 +296,7 @@ std::uint32_t TiffOrientationTag(const std::filesystem::path& path) {
 class CoverKeeping : public ::testing::TestWithParam<Cover> {};
 
 TEST_P(CoverKeeping, ThroughEveryOutputFormat) {
-    EnsureApplication();
+    test::EnsureApplication();
     const Cover& c = GetParam();
     const test::TempDir dir;
     const auto plain = test::SeededBytes(300, 2026);
