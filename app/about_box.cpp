@@ -50,10 +50,9 @@ Tsimplyabout::Tsimplyabout(QString webAddress, std::function<void(const QString&
     // No address is built in: without one in the settings there is nothing to show or open.
     webLabel_->setVisible(!webAddress_.isEmpty());
 
-    auto* versionLabel =
-        new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion) +
-                       QStringLiteral(" · ") + QString::fromLatin1(kLicence),
-                   this);
+    auto* versionLabel = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion) +
+                                        QStringLiteral(" · ") + QString::fromLatin1(kLicence),
+                                    this);
     versionLabel->setObjectName(QStringLiteral("Version"));
     versionLabel->setGeometry(8, 80, 312, 18);
 

@@ -39,12 +39,13 @@ const QRegularExpression kControl(QStringLiteral("[\\x00-\\x1f\\x7f]"));
 // The cipher the file was coded with. A stored name that names no cipher gets the manager's
 // default without a word elsewhere, so the log says so.
 QString CipherLine(const std::string& used, const ContainerSettings& settings) {
-    QString line = QStringLiteral("Cipher: %1, mode %2")
-                       .arg(QString::fromStdString(used),
-                            QString::fromLatin1(FileModeWord(settings.Mode)));
+    QString line =
+        QStringLiteral("Cipher: %1, mode %2")
+            .arg(QString::fromStdString(used), QString::fromLatin1(FileModeWord(settings.Mode)));
     if (FindCipherClass(settings.CipherName) == nullptr) {
         line += QStringLiteral(" (the stored cipher \"%1\" is unknown)")
-                    .arg(QString::fromStdString(settings.CipherName).replace(kControl, QStringLiteral("?")));
+                    .arg(QString::fromStdString(settings.CipherName)
+                             .replace(kControl, QStringLiteral("?")));
     }
     return line;
 }
@@ -129,7 +130,8 @@ void Tfi::HideFile() {
         }
         const QString name = QString::fromStdString(prepared.ShortName);
         if (!state_.HiddenName.isEmpty()) {
-            _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
+            _Log(QStringLiteral("The hidden file %1 is replaced by %2")
+                     .arg(state_.HiddenName, name));
         }
         _Log(QStringLiteral("Flashing ") + name);
         _Log(CipherLine(manager_.Algorithm(), settings));
@@ -156,8 +158,7 @@ void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
         text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         prompter_.Message(MessageKind::Error, QStringLiteral("File is too big"), text);
     };
-    if (const std::int64_t size = FileSizeOf(fileName);
-        capacity < 0 || size > capacity) {
+    if (const std::int64_t size = FileSizeOf(fileName); capacity < 0 || size > capacity) {
         tooBig(static_cast<std::uint64_t>(size));
         return;
     }
@@ -188,7 +189,8 @@ void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
         }
         const QString name = QString::fromStdString(SealedStoredName(source.Name));
         if (!state_.HiddenName.isEmpty()) {
-            _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
+            _Log(QStringLiteral("The hidden file %1 is replaced by %2")
+                     .arg(state_.HiddenName, name));
         }
         _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
         // From here the picture in memory differs from any saved copy.

@@ -161,13 +161,13 @@ void Tfi::BuildCommands() {
     QWidget* previous = nullptr;
     for (std::size_t n = 0; n < std::size(kCommands); ++n) {
         const CommandRow& row = kCommands[n];
-        auto* button = new LabelButton(QString::fromLatin1(row.Name),
-                                       QString::fromLatin1(row.Caption), this);
+        auto* button =
+            new LabelButton(QString::fromLatin1(row.Name), QString::fromLatin1(row.Caption), this);
         PlaceButton(button, row.Y, row.Width);
         const QKeySequence key(QString::fromLatin1(row.Key), QKeySequence::PortableText);
         const QString does = QString::fromLatin1(row.Does);
-        const QString tip = does + QStringLiteral(" (") +
-                            key.toString(QKeySequence::PortableText) + QStringLiteral(")");
+        const QString tip = does + QStringLiteral(" (") + key.toString(QKeySequence::PortableText) +
+                            QStringLiteral(")");
         button->setToolTip(tip);
         button->setAccessibleName(QString::fromLatin1(row.Spoken));
         button->setAccessibleDescription(tip);
@@ -291,8 +291,7 @@ void Tfi::_Log(const QString& message) {
 
 QString Tfi::DialogFolder() const {
     try {
-        QString last =
-            QString::fromStdString(StoredSettings::Read(settingsPath_).Folder);
+        QString last = QString::fromStdString(StoredSettings::Read(settingsPath_).Folder);
         if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     } catch (const std::exception&) {
         // Only a convenience: the dialog still opens, in the Pictures folder.
@@ -341,8 +340,9 @@ void Tfi::LoadDroppedFile(const QString& fileName) {
         if (file.isDir()) {
             refusal = QStringLiteral("\"%1\" is a folder, not a picture.").arg(file.fileName());
         } else if (!KnownPictureKind(fileName)) {
-            refusal = QStringLiteral("\"%1\" is not a kind of picture this program loads.\r\n"
-                                     "It loads %2.")
+            refusal = QStringLiteral(
+                          "\"%1\" is not a kind of picture this program loads.\r\n"
+                          "It loads %2.")
                           .arg(file.fileName(), LoadablePatterns().join(QStringLiteral(" ")));
         }
         if (!refusal.isEmpty()) {
@@ -386,7 +386,8 @@ void Tfi::dropEvent(QDropEvent* event) {
 }
 
 bool Tfi::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == log_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == log_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         MarkFocus(logPanel_, event->type() == QEvent::FocusIn);
     }
     return QWidget::eventFilter(watched, event);

@@ -186,8 +186,9 @@ void Tfi::RevealFile() {
                 foundSettings = searched.Settings;
                 break;
             case SearchOutcome::NoCheck:
-                _Log(QStringLiteral("The hidden file stores no check: its cipher and mode "
-                                    "cannot be searched."));
+                _Log(
+                    QStringLiteral("The hidden file stores no check: its cipher and mode "
+                                   "cannot be searched."));
                 if (!decodedWithoutCheck) return;
                 foundSettings = searched.Settings;
                 break;

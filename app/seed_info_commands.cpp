@@ -12,8 +12,7 @@ void Tfi::ShowSettings() {
 }
 
 void Tfi::ShowAbout() {
-    Tsimplyabout about(QString::fromStdString(ReadSettings().WebAddress),
-                       openWeb_, this);
+    Tsimplyabout about(QString::fromStdString(ReadSettings().WebAddress), openWeb_, this);
     about.exec();
 }
 

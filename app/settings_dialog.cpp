@@ -67,10 +67,12 @@ void TForm2::BuildControls() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n + 1));
         edit->setGeometry(column, y, 121, 21);
-        edit->setToolTip(QStringLiteral(
-            "Bit seed entry %1: which bit of each hidden byte goes to carrier place %1 of a "
-            "pixel. The eight entries hold 0 to 7, each once.\nPictures hidden with other "
-            "values will not be found.").arg(n));
+        edit->setToolTip(
+            QStringLiteral(
+                "Bit seed entry %1: which bit of each hidden byte goes to carrier place %1 of a "
+                "pixel. The eight entries hold 0 to 7, each once.\nPictures hidden with other "
+                "values will not be found.")
+                .arg(n));
         edit->setAccessibleName(QStringLiteral("Bit seed entry %1").arg(n));
         edits_[static_cast<std::size_t>(n)] = edit;
     }
@@ -210,8 +212,8 @@ bool TForm2::TakeSeedAndMagic() {
 
 void TForm2::SaveSettingsFile() {
     StoredSettings chosen;
-    chosen.Algo = cipherList_->currentIndex() < 0 ? std::string()
-                                                  : cipherList_->currentText().toStdString();
+    chosen.Algo =
+        cipherList_->currentIndex() < 0 ? std::string() : cipherList_->currentText().toStdString();
     chosen.Mode = modeList_->currentIndex();
     chosen.Tiff = compressionList_->currentIndex();
     chosen.Seed = PackBitSeed(seed_);

@@ -12,13 +12,13 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
         const QString& word = arguments.at(at);
         if (!optionsEnded && word == QStringLiteral("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && (word == QStringLiteral("--version") ||
-                                     word == QStringLiteral("-v"))) {
+        } else if (!optionsEnded &&
+                   (word == QStringLiteral("--version") || word == QStringLiteral("-v"))) {
             parsed.Message = QStringLiteral("lumvault %1\n").arg(version);
             parsed.ExitCode = 0;
             return parsed;
-        } else if (!optionsEnded && (word == QStringLiteral("--help") ||
-                                     word == QStringLiteral("-h"))) {
+        } else if (!optionsEnded &&
+                   (word == QStringLiteral("--help") || word == QStringLiteral("-h"))) {
             parsed.Message = QStringLiteral(
                 "Usage: lumvault [PICTURE]\n\n"
                 "Opens the window that hides a file inside the pixels of a picture and gets it\n"
@@ -29,8 +29,9 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
             parsed.ExitCode = 0;
             return parsed;
         } else if (!optionsEnded && word.startsWith(u'-') && word.size() > 1) {
-            parsed.Message = QStringLiteral("lumvault: unknown option %1\n"
-                                            "Usage: lumvault [PICTURE]\n")
+            parsed.Message = QStringLiteral(
+                                 "lumvault: unknown option %1\n"
+                                 "Usage: lumvault [PICTURE]\n")
                                  .arg(word);
             parsed.ExitCode = 1;
             return parsed;
@@ -39,8 +40,9 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
         }
     }
     if (pictures.size() > 1) {
-        parsed.Message = QStringLiteral("lumvault: one picture at a time\n"
-                                        "Usage: lumvault [PICTURE]\n");
+        parsed.Message = QStringLiteral(
+            "lumvault: one picture at a time\n"
+            "Usage: lumvault [PICTURE]\n");
         parsed.ExitCode = 1;
         return parsed;
     }

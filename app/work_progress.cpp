@@ -102,7 +102,8 @@ void WorkProgress::AllowCancel() {
     if (!dialog_) return;
     dialog_->setCancelButtonText(QStringLiteral("Cancel"));
     // The work runs on its own thread; it sees the request through StopToken() and ends early.
-    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { stop_.request_stop(); });
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_,
+                     [this] { stop_.request_stop(); });
 }
 
 RowProgress WorkProgress::Rows() {

@@ -113,8 +113,8 @@ void PrintRows(const std::vector<Row>& rows) {
         const Comparison& f = row.Figures;
         std::printf("| %s: %s vs %s | %.3f (%.3f) | %.3f (%.3f) | %.2f | %.2f | %.2f | %s |\n",
                     row.Step.c_str(), row.OursName.c_str(), row.ToolsName.c_str(), f.Ours.Seconds,
-                    f.Ours.CpuSeconds, f.Tools.Seconds, f.Tools.CpuSeconds, f.Ratio(),
-                    f.CpuRatio(), row.Target, f.Ratio() <= row.Target ? "yes" : "NO");
+                    f.Ours.CpuSeconds, f.Tools.Seconds, f.Tools.CpuSeconds, f.Ratio(), f.CpuRatio(),
+                    row.Target, f.Ratio() <= row.Target ? "yes" : "NO");
     }
 }
 
@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     const int runs = RunsFrom(argc, argv);
     const std::string cli = LUMVAULT_CLI_PATH;
 
-    const fs::path dir = fs::temp_directory_path() / ("lumvault-codecs-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("lumvault-codecs-" + std::to_string(::getpid()));
     fs::create_directories(dir / "home");
     const fs::path cover = dir / "cover.jpg", payload = dir / "payload.bin",
                    password = dir / "password", hidden = dir / "hidden.tif",
@@ -175,18 +176,30 @@ int main(int argc, char** argv) {
         std::ofstream(payload, std::ios::binary).write(bytes.data(), bytes.size());
         std::ofstream(password) << "correct horse battery staple\n";
     }
-    const Command hide = {cli, "hide", "--cover", cover.string(), "--file", payload.string(),
-                          "--out", hidden.string(), "--password-file", password.string(),
-                          "--compression", "lzw", "--force", "--quiet"};
-    const Command reveal = {cli, "reveal", "--image", hidden.string(), "--out",
-                            restored.string(), "--password-file", password.string(), "--force",
-                            "--quiet"};
+    const Command hide = {cli,
+                          "hide",
+                          "--cover",
+                          cover.string(),
+                          "--file",
+                          payload.string(),
+                          "--out",
+                          hidden.string(),
+                          "--password-file",
+                          password.string(),
+                          "--compression",
+                          "lzw",
+                          "--force",
+                          "--quiet"};
+    const Command reveal = {cli,       "reveal",          "--image",         hidden.string(),
+                            "--out",   restored.string(), "--password-file", password.string(),
+                            "--force", "--quiet"};
     RunProcess(hide, env);
     RunProcess({"tiffcp", "-c", "none", hidden.string(), plain.string()});
 
     std::printf(
         "Cover %d x %d JPEG (quality %d), %.2f MiB; hidden file %.0f MiB; TIFF LZW with it "
-        "%.2f MiB.\nBest of %d runs a side; ratio = Lumvault / tools in wall time (the targets' measure),\n"
+        "%.2f MiB.\nBest of %d runs a side; ratio = Lumvault / tools in wall time (the targets' "
+        "measure),\n"
         "CPU ratio the same in user + system time.\n",
         kWidth, kHeight, kCoverQuality, FileMiB(cover), kPayloadBytes / kMiB, FileMiB(hidden),
         runs);
@@ -199,14 +212,13 @@ int main(int argc, char** argv) {
     const Side tiffcpLzw = process({"tiffcp", "-c", "lzw:2", plain.string(), scratch.string()});
 
     std::vector<Row> rows;
-    rows.push_back({"load JPEG", "capacity", "djpeg",
-                    Compare(runs, process({cli, "capacity", "--image", cover.string()}, env),
-                            {djpeg}),
-                    1.15});
-    rows.push_back({"load TIFF LZW", "capacity", "tiffcp -c none",
-                    Compare(runs, process({cli, "capacity", "--image", hidden.string()}, env),
-                            {tiffcpNone}),
-                    1.15});
+    rows.push_back(
+        {"load JPEG", "capacity", "djpeg",
+         Compare(runs, process({cli, "capacity", "--image", cover.string()}, env), {djpeg}), 1.15});
+    rows.push_back(
+        {"load TIFF LZW", "capacity", "tiffcp -c none",
+         Compare(runs, process({cli, "capacity", "--image", hidden.string()}, env), {tiffcpNone}),
+         1.15});
     Row hideRow{"whole hide", "hide, JPEG in, TIFF LZW out", "djpeg + tiffcp -c lzw:2",
                 Compare(runs, process(hide, env), {djpeg, tiffcpLzw}), 1.11};
     rows.push_back(hideRow);
@@ -233,8 +245,7 @@ int main(int argc, char** argv) {
                     Compare(runs, saveTiff(TiffCompression::AdobeDeflate, oursAdobe), {tiffcpZip}),
                     1.3});
     rows.push_back({"save PNG", "in process", "convert",
-                    Compare(runs,
-                            [&] { return TimeHere([&] { SavePng(picture, Q(oursPng)); }); },
+                    Compare(runs, [&] { return TimeHere([&] { SavePng(picture, Q(oursPng)); }); },
                             {process({"convert", plain.string(), toolPng.string()})}),
                     1.0});
 
@@ -249,8 +260,7 @@ int main(int argc, char** argv) {
         "  lumvault-cli hide %.0f MiB, reveal %.0f MiB; djpeg %.0f MiB, tiffcp -c none %.0f "
         "MiB\n\nRestored file equals the hidden one: %s\n\n",
         limit, hideRow.Figures.Ours.PeakMiB, revealRow.Figures.Ours.PeakMiB,
-        rows[0].Figures.Tools.PeakMiB, rows[1].Figures.Tools.PeakMiB,
-        restoredSame ? "yes" : "NO");
+        rows[0].Figures.Tools.PeakMiB, rows[1].Figures.Tools.PeakMiB, restoredSame ? "yes" : "NO");
     fs::remove_all(dir);
     return restoredSame ? 0 : 1;
 }

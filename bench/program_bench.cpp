@@ -199,7 +199,11 @@ void RevealChecked(const Files& files, PhaseClock& clock) {
     }
 }
 
-BENCHMARK(BM_Phases<Hide>)->Name("hide")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Phases<Hide>)
+    ->Name("hide")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Phases<HidePipelined>)
     ->Name("hide-pipelined")
     ->Iterations(1)

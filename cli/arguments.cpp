@@ -91,7 +91,8 @@ std::int32_t ParseInt32(const std::string& text, const std::string& what) {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0' || value < std::numeric_limits<std::int32_t>::min() ||
+    if (errno != 0 || end == nullptr || *end != '\0' ||
+        value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
         throw UsageError(what + " is not a 32-bit number: '" + text + "'");
     }

@@ -13,7 +13,7 @@ namespace lumvault::cli {
 
 // A wrong word on the command line: exit status 1.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

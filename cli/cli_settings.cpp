@@ -50,7 +50,8 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Mode, "mode", ModeChoices(), "chaining mode");
     table.Optional(options.Seed, "seed", "a,b,c,d,e,f,g,h", "bit seed, a permutation of 0..7");
     table.Optional(options.Magic, "magic", "N", "magic number, a signed 32-bit number");
-    table.Optional(options.Settings, "settings", "FILE", "read the defaults from this settings file");
+    table.Optional(options.Settings, "settings", "FILE",
+                   "read the defaults from this settings file");
 }
 
 void AddFormatOption(OptionTable& table, ChoiceOptions& options) {

@@ -24,7 +24,7 @@ void AddFormatOption(OptionTable& table, ChoiceOptions& options);
 
 struct HideRevealChoices {
     ContainerSettings Container;
-    bool Sealed = false;  // hide in the sealed container
+    bool Sealed = false;           // hide in the sealed container
     int TiffCompressionIndex = 0;  // -1: an uncompressed TIFF
 };
 

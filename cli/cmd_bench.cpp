@@ -33,7 +33,8 @@ int BenchPixels() {
     const std::size_t stride = kWidth * 3;
     std::vector<std::uint8_t> pixels(stride * kHeight, 0x5A), copy(pixels.size());
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(kWidth) * kHeight - 48);
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i * 131);
     const PixelRows rows{pixels.data(), static_cast<std::ptrdiff_t>(stride), kWidth, kHeight};
     const ConstPixelRows constRows{pixels.data(), rows.Stride, kWidth, kHeight};
     double embed = 1e30, extract = 1e30, memcopy = 1e30;
@@ -65,9 +66,10 @@ struct BenchOptions {
 };
 
 OptionTable SetupBench(BenchOptions& o) {
-    OptionTable table("bench", "measure cipher and pixel-walk speed",
-                      "Encrypts and decrypts N MiB in memory with each named cipher (all when none\n"
-                      "is named) and prints: name, mode, encryption MiB/s, decryption MiB/s.\n");
+    OptionTable table(
+        "bench", "measure cipher and pixel-walk speed",
+        "Encrypts and decrypts N MiB in memory with each named cipher (all when none\n"
+        "is named) and prints: name, mode, encryption MiB/s, decryption MiB/s.\n");
     table.Repeated(o.Ciphers, "cipher", "NAME", "a cipher to measure");
     table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cbc)");
     table.Optional(o.Mib, "mib", "N", "MiB to run through each cipher, 1..4096 (default 64)");
@@ -96,9 +98,11 @@ int RunBench(BenchOptions& o) {
         cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));
         cipher->ChainMode = mode;
         const auto size = static_cast<std::int64_t>(data.size());
-        const double enc = SecondsFor([&] { cipher->EncryptBytes(data.data(), data.data(), size); });
+        const double enc =
+            SecondsFor([&] { cipher->EncryptBytes(data.data(), data.data(), size); });
         cipher->RestartChain();
-        const double dec = SecondsFor([&] { cipher->DecryptBytes(data.data(), data.data(), size); });
+        const double dec =
+            SecondsFor([&] { cipher->DecryptBytes(data.data(), data.data(), size); });
         std::cout << CipherNameOf(*cls) << '\t' << ModeName(mode) << '\t' << std::fixed
                   << std::setprecision(1) << mib / enc << '\t' << mib / dec << '\n';
     }

@@ -21,8 +21,8 @@ OptionTable SetupCiphers(NoOptions&) {
 int RunCiphers(NoOptions&) {
     for (const auto& entry : CipherEntries()) {
         const CipherSizes& sizes = entry.Class->Sizes;
-        std::cout << entry.Name << '\t' << entry.Class->ClassName << '\t' << sizes.BlockBytes << '\t'
-                  << sizes.MaxKeySize << '\t' << entry.Description << '\n';
+        std::cout << entry.Name << '\t' << entry.Class->ClassName << '\t' << sizes.BlockBytes
+                  << '\t' << sizes.MaxKeySize << '\t' << entry.Description << '\n';
     }
     return 0;
 }

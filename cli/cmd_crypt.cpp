@@ -124,8 +124,8 @@ int RunCrypt(CryptOptions& o) {
                         iv.empty() ? nullptr : iv.data());
     } else {
         std::string password = ReadPassword(o.Password, o.Action == ProtectionAction::ActEncode
-                                                  ? PasswordUse::New
-                                                  : PasswordUse::Existing);
+                                                            ? PasswordUse::New
+                                                            : PasswordUse::Existing);
         cipher->KeyFromPassword(password);
         SecureZero(password.data(), password.size());
     }

@@ -20,7 +20,8 @@ namespace {
 
 std::string SeedText(const BitSeed& seed) {
     std::string text;
-    for (std::size_t j = 0; j < seed.size(); ++j) text += (j > 0 ? "," : "") + std::to_string(seed[j]);
+    for (std::size_t j = 0; j < seed.size(); ++j)
+        text += (j > 0 ? "," : "") + std::to_string(seed[j]);
     return text;
 }
 

@@ -8,11 +8,11 @@
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
 #include "cli/common_options.h"
-#include "cli/password.h"
 #include "cli/native_path.h"
+#include "cli/password.h"
 #include "cli/picture_session.h"
-#include "cli/reveal_search.h"
 #include "cli/progress_line.h"
+#include "cli/reveal_search.h"
 #include "container/hidden_file.h"
 #include "container/hide_checks.h"
 #include "container/sealed_container.h"
@@ -55,9 +55,8 @@ void CheckOutputKind(const std::string& out) {
 void NoteWhatTheOutputDrops(const std::string& out, const CoverExtras& extras) {
     const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
     if (format == nullptr || format->KeepsExtras) return;
-    const std::string name = QString::fromLatin1(format->Name.data(), format->Name.size())
-                                 .toUpper()
-                                 .toStdString();
+    const std::string name =
+        QString::fromLatin1(format->Name.data(), format->Name.size()).toUpper().toStdString();
     if (extras.HasTransparency()) {
         std::cerr << "Note: " << name
                   << " has no transparency; the cover's alpha channel is not saved\n";
@@ -103,7 +102,8 @@ OptionTable SetupCapacity(CapacityOptions& o) {
 int RunCapacity(CapacityOptions& o) {
     const QImage image = LoadPicture(o.Image);
     const std::int64_t capacity = HideCapacity(image.width(), image.height());
-    std::cout << capacity << '\n' << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n'
+    std::cout << capacity << '\n'
+              << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n'
               << std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height())) << '\n';
     return 0;
 }
@@ -123,7 +123,8 @@ struct HideOptions {
 OptionTable SetupHide(HideOptions& o) {
     OptionTable table("hide", "hide a file in a picture",
                       "Encrypts FILE and hides it in the pixels of IMG, then saves the picture as "
-                      "OUT\n(" + SavableExtensions().toStdString() +
+                      "OUT\n(" +
+                          SavableExtensions().toStdString() +
                           "; lossy formats would destroy the hidden bits).\nThe cover's "
                           "transparency and colour profile go into PNG, TIFF and WebP; the\n"
                           "picture is saved upright, without an orientation tag.\nDefaults come "
@@ -184,8 +185,8 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(o.Out, cover.Extras);
-        std::cout << "Sealed " << SealedStoredName(source.Name) << "\nWrote: "
-                  << source.Bytes.size() << "\nSaved to " << o.Out << "\n";
+        std::cout << "Sealed " << SealedStoredName(source.Name)
+                  << "\nWrote: " << source.Bytes.size() << "\nSaved to " << o.Out << "\n";
     }
     return 0;
 }
@@ -262,12 +263,9 @@ int RunHide(HideOptions& o) {
             }
         }
     } else {
-        prepared = PrepareContainerBeside(file, password, choices.Container, manager,
-                                          [&] {
-                                              cover = LoadCoverWithExtras(coverPath,
-                                                                          o.KeepMetadata);
-                                          },
-                                          fitsBySize);
+        prepared = PrepareContainerBeside(
+            file, password, choices.Container, manager,
+            [&] { cover = LoadCoverWithExtras(coverPath, o.KeepMetadata); }, fitsBySize);
     }
     // The file may have grown since its size was taken: what decides is the container prepared.
     if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
@@ -363,14 +361,18 @@ int RunReveal(RevealOptions& o) {
     const WipeBytes wipeSealed{revealed.Sealed ? revealed.Sealed->Bytes : noSealed};
     std::cerr << revealed.Notes;
     switch (revealed.Result) {
-        case RevealOutcome::Kind::NoContainer: throw std::runtime_error("No hidden data found!");
-        case RevealOutcome::Kind::NoSealedFile: throw std::runtime_error(kNoSealedFileMessage);
-        case RevealOutcome::Kind::SealedRevealed: return WriteSealed(*revealed.Sealed, o);
+        case RevealOutcome::Kind::NoContainer:
+            throw std::runtime_error("No hidden data found!");
+        case RevealOutcome::Kind::NoSealedFile:
+            throw std::runtime_error(kNoSealedFileMessage);
+        case RevealOutcome::Kind::SealedRevealed:
+            return WriteSealed(*revealed.Sealed, o);
         case RevealOutcome::Kind::WrongPassword:
             throw std::runtime_error(
                 "The password, cipher or mode is wrong: the decrypted file does not match its "
                 "check. Nothing was written.");
-        case RevealOutcome::Kind::Revealed: break;
+        case RevealOutcome::Kind::Revealed:
+            break;
     }
     if (std::filesystem::is_directory(out)) {
         out = (std::filesystem::path(out) / UsableStoredName(revealed.Header.ShortName)).string();

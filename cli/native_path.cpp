@@ -81,7 +81,8 @@ std::string RandomDigits() {
 }  // namespace
 
 CoverPicture LoadCoverAt(const std::string& path, const LoadOptions& options) {
-    if (QtCanName(path)) return LoadCover(QFile::decodeName(QByteArray::fromStdString(path)), options);
+    if (QtCanName(path))
+        return LoadCover(QFile::decodeName(QByteArray::fromStdString(path)), options);
     const LinkedName linked(path);
     try {
         return LoadCover(linked.Path(), options);
@@ -91,7 +92,8 @@ CoverPicture LoadCoverAt(const std::string& path, const LoadOptions& options) {
 }
 
 QImage LoadPictureAt(const std::string& path) {
-    if (QtCanName(path)) return LoadCoverPicture(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (QtCanName(path))
+        return LoadCoverPicture(QFile::decodeName(QByteArray::fromStdString(path)));
     const LinkedName linked(path);
     try {
         return LoadCoverPicture(linked.Path());
@@ -118,8 +120,8 @@ void SavePictureAt(const QImage& image, const std::string& path, TiffCompression
                                .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
     }
     const std::string plainName = ".lumvault-" + RandomDigits() + AsciiExtension(path);
-    const QString standIn = QStringLiteral("/proc/self/fd/%1/").arg(dir.Get()) +
-                            QString::fromStdString(plainName);
+    const QString standIn =
+        QStringLiteral("/proc/self/fd/%1/").arg(dir.Get()) + QString::fromStdString(plainName);
     try {
         SavePictureByExtension(image, standIn, compression, extras);
     } catch (const PictureError& error) {

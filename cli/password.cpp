@@ -122,7 +122,8 @@ void RequirePasswordSource(const PasswordOptions& options) {
 
 std::string ReadPassword(const PasswordOptions& options, PasswordUse use) {
     if (PasswordFromStandardInput(options)) return WithoutTrailingNewline(ReadStandardInput());
-    if (options.File) return WithoutTrailingNewline(ReadWholeFile(*options.File, 0, 0, kMaxPasswordBytes));
+    if (options.File)
+        return WithoutTrailingNewline(ReadWholeFile(*options.File, 0, 0, kMaxPasswordBytes));
     RequirePasswordSource(options);
     return AskOnTheTerminal(use);
 }

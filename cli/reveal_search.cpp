@@ -60,9 +60,11 @@ RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
                             "searched: the configured ones were used.\n";
             return outcome;
         }
-        case SearchOutcome::NoContainer: return {};
+        case SearchOutcome::NoContainer:
+            return {};
         case SearchOutcome::NotFound:
-        case SearchOutcome::Stopped: break;
+        case SearchOutcome::Stopped:
+            break;
     }
     outcome.Result = RevealOutcome::Kind::WrongPassword;
     outcome.Header = searched.Header;

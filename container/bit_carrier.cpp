@@ -251,7 +251,8 @@ bool IsPermutation(const BitSeed& seed) {
 std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8]) {
     for (int j = 0; j < 8; ++j) {
         const int position = 8 * kPlaceChannel[j] + kPlaceBit[j];
-        colour = (colour & ~(1u << position)) | (static_cast<std::uint32_t>(bits[j] & 1) << position);
+        colour =
+            (colour & ~(1u << position)) | (static_cast<std::uint32_t>(bits[j] & 1) << position);
     }
     return colour;
 }

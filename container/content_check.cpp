@@ -37,7 +37,7 @@ std::uint32_t ContentCheck(const std::array<std::uint8_t, 32>& stretchedKey,
 // The buffer as the cipher run sees it: reads wait for the check in PlainBeforeCipher, writes
 // move the check on in PlainAfterCipher.
 class CheckBesideCipher::GatedStream final : public ByteStream {
-public:
+  public:
     GatedStream(CheckBesideCipher& owner, std::uint8_t* data, std::size_t size,
                 std::size_t capacity)
         : owner_(owner), data_(data), size_(size), capacity_(capacity) {}
@@ -49,8 +49,8 @@ public:
     }
 
     std::int64_t Read(std::uint8_t* buffer, std::int64_t count) override {
-        const std::size_t n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)),
-                                       size_ - position_);
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), size_ - position_);
         if (owner_.side_ == Side::PlainBeforeCipher) {
             WaitFor(owner_.checkedUpTo_, std::min(position_ + n, owner_.plainSize_));
         }
@@ -78,7 +78,7 @@ public:
 
     void Truncate() override { size_ = position_; }
 
-private:
+  private:
     CheckBesideCipher& owner_;
     std::uint8_t* data_;
     std::size_t size_;
@@ -93,9 +93,9 @@ CheckBesideCipher::CheckBesideCipher(const std::array<std::uint8_t, 32>& stretch
       data_(data),
       plainSize_(plainSize),
       side_(side),
-      stream_(std::make_unique<GatedStream>(
-          *this, data, side == Side::PlainBeforeCipher ? plainSize : capacity,
-          std::max(capacity, plainSize))) {
+      stream_(std::make_unique<GatedStream>(*this, data,
+                                            side == Side::PlainBeforeCipher ? plainSize : capacity,
+                                            std::max(capacity, plainSize))) {
     try {
         worker_ = std::thread([this] { Compute(/*onWorker=*/true); });
     } catch (const std::system_error&) {
@@ -113,7 +113,9 @@ CheckBesideCipher::~CheckBesideCipher() {
     SecureZero(key_.data(), key_.size());
 }
 
-ByteStream& CheckBesideCipher::CipherStream() { return *stream_; }
+ByteStream& CheckBesideCipher::CipherStream() {
+    return *stream_;
+}
 
 std::uint32_t CheckBesideCipher::Result() {
     if (worker_.joinable()) worker_.join();

@@ -27,7 +27,7 @@ std::uint32_t ContentCheck(const std::array<std::uint8_t, 32>& stretchedKey,
 // tail of cmECB); revealing, it is all capacity bytes, of which the first plainSize are the
 // file. When no thread can be started the check runs on the calling thread instead.
 class CheckBesideCipher {
-public:
+  public:
     enum class Side { PlainBeforeCipher, PlainAfterCipher };
 
     CheckBesideCipher(const std::array<std::uint8_t, 32>& stretchedKey, std::uint8_t* data,
@@ -42,7 +42,7 @@ public:
     // the cipher run has written them.
     std::uint32_t Result();
 
-private:
+  private:
     class GatedStream;
 
     void Compute(bool onWorker);

@@ -27,8 +27,9 @@ void ChooseCipher(TCipherManager& manager, const ContainerSettings& settings,
 
 // Stops a chunk run between two chunks when asked to.
 class StoppableStream final : public ByteStream {
-public:
-    StoppableStream(ByteStream& inner, std::stop_token stop) : inner_(inner), stop_(std::move(stop)) {}
+  public:
+    StoppableStream(ByteStream& inner, std::stop_token stop)
+        : inner_(inner), stop_(std::move(stop)) {}
     std::int64_t Size() const override { return inner_.Size(); }
     std::int64_t Position() const override { return inner_.Position(); }
     void Seek(std::int64_t position) override { inner_.Seek(position); }
@@ -41,7 +42,7 @@ public:
     }
     void Truncate() override { inner_.Truncate(); }
 
-private:
+  private:
     ByteStream& inner_;
     std::stop_token stop_;
 };
@@ -104,10 +105,12 @@ PreparedContainer PrepareContainer(const std::string& filePath, std::string_view
     return prepared;
 }
 
-std::optional<PreparedContainer> PrepareContainerBeside(
-    const std::string& filePath, std::string_view password, const ContainerSettings& settings,
-    TCipherManager& manager, const std::function<void()>& meanwhile,
-    const std::function<bool()>& stillWanted) {
+std::optional<PreparedContainer> PrepareContainerBeside(const std::string& filePath,
+                                                        std::string_view password,
+                                                        const ContainerSettings& settings,
+                                                        TCipherManager& manager,
+                                                        const std::function<void()>& meanwhile,
+                                                        const std::function<bool()>& stillWanted) {
     std::optional<PreparedContainer> prepared;
     std::exception_ptr failure;
     std::jthread worker;
@@ -145,7 +148,8 @@ std::optional<PreparedContainer> PrepareContainerBeside(
     return prepared;
 }
 
-std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const ContainerSettings& settings,
+std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
+                                            const ContainerSettings& settings,
                                             const RowProgress& progress) {
     const std::size_t pixels = static_cast<std::size_t>(std::max(0, bitmap.Width)) *
                                static_cast<std::size_t>(std::max(0, bitmap.Height));
@@ -189,8 +193,8 @@ DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
                                 CheckBesideCipher::Side::PlainAfterCipher);
         SecureZero(key.data(), key.size());
         manager.DecryptStream(check.CipherStream(), check.CipherStream());
-        decoded.Check = check.Result() == found.Header.Check ? CheckResult::Verified
-                                                             : CheckResult::Mismatch;
+        decoded.Check =
+            check.Result() == found.Header.Check ? CheckResult::Verified : CheckResult::Mismatch;
     }
     data.resize(plainSize);
     return decoded;

@@ -64,10 +64,12 @@ struct PreparationStopped : std::exception {
 // large for the picture); when it is not, the encryption is stopped and nothing is returned.
 // A failure of `meanwhile` stops the encryption and travels on; a failure of the preparation
 // travels on otherwise. Runs the two one after the other when no thread can be started.
-std::optional<PreparedContainer> PrepareContainerBeside(
-    const std::string& filePath, std::string_view password, const ContainerSettings& settings,
-    TCipherManager& manager, const std::function<void()>& meanwhile,
-    const std::function<bool()>& stillWanted);
+std::optional<PreparedContainer> PrepareContainerBeside(const std::string& filePath,
+                                                        std::string_view password,
+                                                        const ContainerSettings& settings,
+                                                        TCipherManager& manager,
+                                                        const std::function<void()>& meanwhile,
+                                                        const std::function<bool()>& stillWanted);
 
 struct FoundContainer {
     HiddenFileHeader Header;
@@ -77,7 +79,8 @@ struct FoundContainer {
 // Reads every pixel and tests the header; nothing when the picture holds no container. A cmECB
 // container without a check in a picture too small for its padded length is read as its writer
 // made it: HiddenSize bytes, of which the whole cipher blocks decrypt.
-std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap, const ContainerSettings& settings,
+std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
+                                            const ContainerSettings& settings,
                                             const RowProgress& progress = {});
 
 enum class CheckResult {

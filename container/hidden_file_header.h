@@ -11,8 +11,8 @@ namespace lumvault {
 
 struct HiddenFileHeader {
     std::int32_t HeaderMagic = 0;
-    std::string ShortName;      // at most 12 characters
-    std::uint32_t Check = 0;    // 24-bit check of key and content; 0 from older writers
+    std::string ShortName;    // at most 12 characters
+    std::uint32_t Check = 0;  // 24-bit check of key and content; 0 from older writers
     std::uint32_t HiddenSize = 0;
 };
 

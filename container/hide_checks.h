@@ -12,7 +12,7 @@ namespace lumvault {
 
 // A hide that must not start, or cannot finish, with a message that says why.
 class EHideRefused : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -40,7 +40,7 @@ struct PairTask {
 
 // What the workers of one task share.
 class PairRun {
-public:
+  public:
     PairRun(const PairTask& task, const std::array<std::uint8_t, 32>& key,
             std::atomic<std::int64_t>& done, const std::stop_token& stop)
         : task_(task), key_(key), done_(done), stop_(stop) {}
@@ -62,7 +62,7 @@ public:
     std::vector<std::uint8_t> TakePlain() { return std::move(plain_); }
     ~PairRun() { SecureZero(plain_.data(), plain_.size()); }
 
-private:
+  private:
     // A pair after the one found, or any pair once a stop was asked, is abandoned.
     bool Abandoned(std::size_t index) const {
         return stop_.stop_requested() || index > found_.load(std::memory_order_relaxed);
@@ -106,7 +106,8 @@ private:
             std::lock_guard lock(mutex_);
             if (index < found_.load()) {
                 SecureZero(plain_.data(), plain_.size());
-                plain_.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(task_.PlainSize));
+                plain_.assign(buffer.begin(),
+                              buffer.begin() + static_cast<std::ptrdiff_t>(task_.PlainSize));
                 found_.store(index);
             }
         }
@@ -185,12 +186,12 @@ void RunWorkers(PairRun& run, unsigned workers, const SearchControl& control,
 // one candidate's container is in memory at a time.
 PairTask PlanTask(ConstPixelRows bitmap, const SeedCandidate& candidate,
                   const ContainerSettings& configured, const SearchControl& control) {
-    const std::size_t pixels = static_cast<std::size_t>(bitmap.Width) *
-                               static_cast<std::size_t>(bitmap.Height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(bitmap.Width) * static_cast<std::size_t>(bitmap.Height);
     PairTask task;
     task.PlainSize = candidate.Header.HiddenSize;
-    task.PaddedSize = static_cast<std::size_t>(
-        CarriedLength(candidate.Header.HiddenSize, TCipherMode::cmECB));
+    task.PaddedSize =
+        static_cast<std::size_t>(CarriedLength(candidate.Header.HiddenSize, TCipherMode::cmECB));
     task.Check = candidate.Header.Check;
     // cmECB carries whole chunks; a picture without room for them was not hidden in cmECB.
     const bool ecbFits = task.PaddedSize <= pixels - static_cast<std::size_t>(kHeaderSize);

@@ -37,8 +37,8 @@ enum class SearchOutcome {
 
 struct SettingsSearchResult {
     SearchOutcome Outcome = SearchOutcome::NoContainer;
-    ContainerSettings Settings;  // what was found (Found, NoCheck)
-    HiddenFileHeader Header;     // the header under the seed found (Found, NoCheck)
+    ContainerSettings Settings;       // what was found (Found, NoCheck)
+    HiddenFileHeader Header;          // the header under the seed found (Found, NoCheck)
     std::vector<std::uint8_t> Plain;  // the revealed file (Found); the caller wipes it
     std::size_t SeedsTried = 0;       // seed candidates searched for a cipher and mode
 };

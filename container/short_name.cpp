@@ -12,14 +12,17 @@ bool IsShortNameChar(unsigned char c) {
 }
 
 // Characters that are dropped from an alias rather than replaced.
-bool IsDropped(unsigned char c) { return c == ' ' || c == '.'; }
+bool IsDropped(unsigned char c) {
+    return c == ' ' || c == '.';
+}
 
 }  // namespace
 
 bool IsPlainShortName(std::string_view name) {
     const auto dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
     if (dot != std::string_view::npos && ext.empty()) return false;
     for (unsigned char c : base) {
@@ -56,7 +59,8 @@ std::string ShortName83(std::string_view bareName) {
     while (!name.empty() && name.front() == '.') name.remove_prefix(1);
     const auto dot = name.rfind('.');
     const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     std::string alias = AliasPart(base, 6);
     if (alias.empty()) alias.push_back('_');  // not = "_", which GCC 12 warns about falsely
     alias += "~1";

@@ -40,9 +40,15 @@ void MemoryStream::Truncate() {
 FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::ReadShared: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
-        case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case OpenMode::ReadShared:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) {

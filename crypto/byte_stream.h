@@ -9,7 +9,7 @@
 namespace lumvault {
 
 class ByteStream {
-public:
+  public:
     virtual ~ByteStream() = default;
     virtual std::int64_t Size() const = 0;
     virtual std::int64_t Position() const = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class MemoryStream final : public ByteStream {
-public:
+  public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
@@ -35,13 +35,13 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     std::int64_t position_ = 0;
 };
 
 class FileStream final : public ByteStream {
-public:
+  public:
     enum class OpenMode {
         ReadShared,  // read only; others may read and write the file meanwhile
         ReadWrite,   // an existing file, read and written in place
@@ -62,7 +62,7 @@ public:
     void Close();
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     std::int64_t position_ = 0;

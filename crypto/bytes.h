@@ -52,8 +52,12 @@ inline void StoreLE16(std::uint8_t* p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-inline std::uint32_t Rotl32(std::uint32_t v, int n) { return std::rotl(v, n); }
-inline std::uint32_t Rotr32(std::uint32_t v, int n) { return std::rotr(v, n); }
+inline std::uint32_t Rotl32(std::uint32_t v, int n) {
+    return std::rotl(v, n);
+}
+inline std::uint32_t Rotr32(std::uint32_t v, int n) {
+    return std::rotr(v, n);
+}
 
 // XOR of n bytes: dst[i] = a[i] ^ b[i]; works a word at a time where it can. dst may equal a or b.
 inline void XorBytes(std::uint8_t* dst, const std::uint8_t* a, const std::uint8_t* b,

@@ -32,19 +32,21 @@ inline void ShiftFeedback(std::uint8_t* feedback, std::size_t n, std::uint8_t la
 
 }  // namespace
 
-void SetStrictKeyLength(bool on) { gStrictKeyLength = on; }
-bool StrictKeyLength() { return gStrictKeyLength; }
+void SetStrictKeyLength(bool on) {
+    gStrictKeyLength = on;
+}
+bool StrictKeyLength() {
+    return gStrictKeyLength;
+}
 
 TCipher::TCipher(const CipherClass& cipherClass)
-    : TProtection(nullptr),
-      class_(cipherClass),
-      keyHashClass_(&THash_RipeMD256::StaticClass()) {
+    : TProtection(nullptr), class_(cipherClass), keyHashClass_(&THash_RipeMD256::StaticClass()) {
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto scheduleSize = static_cast<std::size_t>(std::max(0, ScheduleSize()));
     // Each buffer starts on its own 64-byte boundary so that schedules can be read as words.
     storageSize_ = 3 * RoundUp(n) + RoundUp(scheduleSize);
     storage_ = static_cast<std::uint8_t*>(
-        ::operator new(storageSize_, std::align_val_t{kStorageAlignment}));
+        ::operator new (storageSize_, std::align_val_t{kStorageAlignment}));
     iv_ = storage_;
     feedback_ = iv_ + RoundUp(n);
     scratch_ = feedback_ + RoundUp(n);
@@ -58,7 +60,7 @@ TCipher::~TCipher() {
     SetStateBit(KeyFromPasswordBit, false);
     SetStateBit(KeyLoadedBit, false);
     SecureZero(storage_, storageSize_);
-    ::operator delete(storage_, std::align_val_t{kStorageAlignment});
+    ::operator delete (storage_, std::align_val_t{kStorageAlignment});
     if (keyHash_ != nullptr) keyHash_->Release();
 }
 
@@ -185,13 +187,20 @@ void TCipher::EncryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::
     switch (ChainMode) {
         case TCipherMode::cmCTS:
         case TCipherMode::cmCBC:
-        case TCipherMode::cmECB: EncryptBlockModes(source, dest, size); break;
+        case TCipherMode::cmECB:
+            EncryptBlockModes(source, dest, size);
+            break;
         case TCipherMode::cmCTSMAC:
-        case TCipherMode::cmCBCMAC: MacBlocks(source, size); break;
+        case TCipherMode::cmCBCMAC:
+            MacBlocks(source, size);
+            break;
         case TCipherMode::cmCFB:
         case TCipherMode::cmOFB:
-        case TCipherMode::cmCFBMAC: ByteModes(source, dest, size, false); break;
-        default: break;
+        case TCipherMode::cmCFBMAC:
+            ByteModes(source, dest, size, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -201,13 +210,20 @@ void TCipher::DecryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::
     switch (ChainMode) {
         case TCipherMode::cmCTS:
         case TCipherMode::cmCBC:
-        case TCipherMode::cmECB: DecryptBlockModes(source, dest, size); break;
+        case TCipherMode::cmECB:
+            DecryptBlockModes(source, dest, size);
+            break;
         case TCipherMode::cmCTSMAC:
-        case TCipherMode::cmCBCMAC: MacBlocks(source, size); break;
+        case TCipherMode::cmCBCMAC:
+            MacBlocks(source, size);
+            break;
         case TCipherMode::cmCFB:
         case TCipherMode::cmOFB:
-        case TCipherMode::cmCFBMAC: ByteModes(source, dest, size, true); break;
-        default: break;
+        case TCipherMode::cmCFBMAC:
+            ByteModes(source, dest, size, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -229,8 +245,7 @@ void TCipher::EcbTail(const std::uint8_t* source, std::uint8_t* dest, std::size_
     ChainTail(source, dest, length);
 }
 
-void TCipher::EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
-                                std::int64_t size) {
+void TCipher::EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto total = static_cast<std::size_t>(size);
     const std::size_t blocks = total / n;
@@ -245,8 +260,7 @@ void TCipher::EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
     if (whole < total) ChainTail(source + whole, dest + whole, total - whole);
 }
 
-void TCipher::DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest,
-                                std::int64_t size) {
+void TCipher::DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
     const auto n = static_cast<std::size_t>(BlockBytes());
     const auto total = static_cast<std::size_t>(size);
     const std::size_t blocks = total / n;
@@ -335,11 +349,14 @@ void TCipher::ByteModes(const std::uint8_t* source, std::uint8_t* dest, std::int
 void TCipher::ChunkStart(ProtectionAction action) {
     CheckReady();
     switch (action) {
-        case ProtectionAction::ActCalculate: break;
+        case ProtectionAction::ActCalculate:
+            break;
         case ProtectionAction::ActWipe:
             ScrambleWithSeed(TimeSeed(), feedback_, BlockBytes());
             break;
-        default: RestartChain(); break;
+        default:
+            RestartChain();
+            break;
     }
     TProtection::ChunkStart(action);
 }
@@ -347,11 +364,14 @@ void TCipher::ChunkStart(ProtectionAction action) {
 void TCipher::ChunkEnd(ProtectionAction action) {
     TProtection::ChunkEnd(action);
     switch (action) {
-        case ProtectionAction::ActCalculate: break;
+        case ProtectionAction::ActCalculate:
+            break;
         case ProtectionAction::ActWipe:
             ScrambleWithSeed(TimeSeed(), feedback_, BlockBytes());
             break;
-        default: RestartChain(); break;
+        default:
+            RestartChain();
+            break;
     }
 }
 

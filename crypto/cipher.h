@@ -28,10 +28,10 @@ struct CipherSizes {
 // What is known of a cipher class without an object: the registry and the manager work with
 // these. Every cipher class has exactly one, returned by its static Class().
 struct CipherClass {
-    const char* ClassName;                       // "TCipher_Gost"
-    CipherSizes Sizes;                           // QuerySizes
-    const std::uint8_t* ReferenceVector;         // 32 bytes: the class's known answer
-    std::unique_ptr<TCipher> (*Create)();        // a new object with no key
+    const char* ClassName;                 // "TCipher_Gost"
+    CipherSizes Sizes;                     // QuerySizes
+    const std::uint8_t* ReferenceVector;   // 32 bytes: the class's known answer
+    std::unique_ptr<TCipher> (*Create)();  // a new object with no key
 
     std::string_view ShortName() const;  // the part after the first "_"
 };
@@ -42,7 +42,7 @@ void SetStrictKeyLength(bool on);
 bool StrictKeyLength();
 
 class TCipher : public TProtection {
-public:
+  public:
     ~TCipher() override;
 
     const CipherClass& Class() const { return class_; }
@@ -98,7 +98,7 @@ public:
     void ChunkEnd(ProtectionAction action) override;
     void ChunkProcess(std::uint8_t* buffer, std::int64_t size, ProtectionAction action) override;
 
-protected:
+  protected:
     explicit TCipher(const CipherClass& cipherClass);
 
     // Step 2 of LoadKey: build KeySchedule (and the class's own fields) from size key bytes.
@@ -139,7 +139,7 @@ protected:
         return reinterpret_cast<const Word*>(schedule_);
     }
 
-private:
+  private:
     void EncryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
     void DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
     void ByteModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size,

@@ -8,9 +8,13 @@ const CipherClass& TCipherManager::CurrentClass() const {
     return cipherClass_ != nullptr ? *cipherClass_ : DefaultCipherClass();
 }
 
-std::string TCipherManager::Algorithm() const { return CipherNameOf(CurrentClass()); }
+std::string TCipherManager::Algorithm() const {
+    return CipherNameOf(CurrentClass());
+}
 
-void TCipherManager::SetAlgorithm(std::string_view name) { SetCipherClass(FindCipherClass(name)); }
+void TCipherManager::SetAlgorithm(std::string_view name) {
+    SetCipherClass(FindCipherClass(name));
+}
 
 void TCipherManager::SetCipherClass(const CipherClass* cipherClass) {
     const CipherClass* effective = cipherClass != nullptr ? cipherClass : &DefaultCipherClass();
@@ -58,11 +62,15 @@ void TCipherManager::WithProgress(Run&& run) {
 }
 
 void TCipherManager::EncryptFile(const std::string& sourceName, const std::string& destName) {
-    WithProgress([&](TCipher& c) { c.ProcessFile(sourceName, destName, ProtectionAction::ActEncode, mode_); });
+    WithProgress([&](TCipher& c) {
+        c.ProcessFile(sourceName, destName, ProtectionAction::ActEncode, mode_);
+    });
 }
 
 void TCipherManager::DecryptFile(const std::string& sourceName, const std::string& destName) {
-    WithProgress([&](TCipher& c) { c.ProcessFile(sourceName, destName, ProtectionAction::ActDecode, mode_); });
+    WithProgress([&](TCipher& c) {
+        c.ProcessFile(sourceName, destName, ProtectionAction::ActDecode, mode_);
+    });
 }
 
 void TCipherManager::EncryptStream(ByteStream& source, ByteStream& dest) {

@@ -11,7 +11,7 @@
 namespace lumvault {
 
 class TCipherManager {
-public:
+  public:
     TCipherManager() = default;
     ~TCipherManager() = default;
     TCipherManager(const TCipherManager&) = delete;
@@ -44,7 +44,7 @@ public:
 
     TProgressEvent OnProgress;
 
-private:
+  private:
     template <class Run>
     void WithProgress(Run&& run);
 

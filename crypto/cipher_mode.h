@@ -25,12 +25,18 @@ inline constexpr TCipherMode kFileModes[] = {TCipherMode::cmCTS, TCipherMode::cm
 // any other value.
 constexpr const char* FileModeWord(TCipherMode mode) {
     switch (mode) {
-        case TCipherMode::cmCTS: return "cts";
-        case TCipherMode::cmCBC: return "cbc";
-        case TCipherMode::cmCFB: return "cfb";
-        case TCipherMode::cmOFB: return "ofb";
-        case TCipherMode::cmECB: return "ecb";
-        default: return "?";
+        case TCipherMode::cmCTS:
+            return "cts";
+        case TCipherMode::cmCBC:
+            return "cbc";
+        case TCipherMode::cmCFB:
+            return "cfb";
+        case TCipherMode::cmOFB:
+            return "ofb";
+        case TCipherMode::cmECB:
+            return "ecb";
+        default:
+            return "?";
     }
 }
 

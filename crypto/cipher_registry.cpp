@@ -14,8 +14,7 @@ std::vector<CipherEntry>& Entries() {
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -35,9 +34,13 @@ std::string_view AfterFirstUnderscore(std::string_view s) {
 
 }  // namespace
 
-std::string_view CipherClass::ShortName() const { return AfterFirstUnderscore(ClassName); }
+std::string_view CipherClass::ShortName() const {
+    return AfterFirstUnderscore(ClassName);
+}
 
-std::string_view ClassShortName(const CipherClass& cipherClass) { return cipherClass.ShortName(); }
+std::string_view ClassShortName(const CipherClass& cipherClass) {
+    return cipherClass.ShortName();
+}
 
 bool AddCipherClass(const CipherClass* cipherClass, std::string_view name,
                     std::string_view description) {
@@ -87,8 +90,12 @@ std::string CipherNameOf(const CipherClass& cipherClass) {
     return std::string(cipherClass.ShortName());
 }
 
-const std::vector<CipherEntry>& CipherEntries() { return Entries(); }
+const std::vector<CipherEntry>& CipherEntries() {
+    return Entries();
+}
 
-const CipherClass& DefaultCipherClass() { return TCipher_Blowfish::StaticClass(); }
+const CipherClass& DefaultCipherClass() {
+    return TCipher_Blowfish::StaticClass();
+}
 
 }  // namespace lumvault

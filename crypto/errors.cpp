@@ -2,8 +2,12 @@
 
 namespace lumvault {
 
-void ThrowInvalidArgument(const std::string& what) { throw std::invalid_argument(what); }
-void ThrowBadState(const std::string& what) { throw std::logic_error("bad state: " + what); }
+void ThrowInvalidArgument(const std::string& what) {
+    throw std::invalid_argument(what);
+}
+void ThrowBadState(const std::string& what) {
+    throw std::logic_error("bad state: " + what);
+}
 void ThrowInvariantBroken(const std::string& what) {
     throw std::logic_error("invariant broken: " + what);
 }

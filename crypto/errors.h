@@ -8,7 +8,7 @@ namespace lumvault {
 
 // A protection chain that would close a cycle.
 class EProtection : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -21,18 +21,18 @@ enum class CipherFailure : std::int32_t {
 
 // A cipher used wrongly.
 class ECipherException : public std::runtime_error {
-public:
+  public:
     ECipherException(CipherFailure failure, const std::string& message)
         : std::runtime_error(message), failureCode_(static_cast<std::int32_t>(failure)) {}
     std::int32_t FailureCode() const { return failureCode_; }
 
-private:
+  private:
     std::int32_t failureCode_;
 };
 
 // A file that cannot be opened, created, read or written; the message names the file.
 class EFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -14,11 +14,15 @@ static_assert(std::endian::native == std::endian::little,
 
 THash::~THash() = default;
 
-void THash::ZeroDigest() { SecureZero(DigestBytes(), static_cast<std::size_t>(DigestLength())); }
+void THash::ZeroDigest() {
+    SecureZero(DigestBytes(), static_cast<std::size_t>(DigestLength()));
+}
 
 void THash::Start() {}
 
-void THash::Finish() { NotifyFinished(); }
+void THash::Finish() {
+    NotifyFinished();
+}
 
 void THash::NotifyFinished() {
     if (NextProtection() != nullptr) {
@@ -49,7 +53,9 @@ void THash::ChunkProcess(std::uint8_t* buffer, std::int64_t size, ProtectionActi
     if (IsEnabled(action) && buffer != nullptr) {
         const std::int64_t piece = DigestLength();
         switch (action) {
-            case ProtectionAction::ActCalculate: Absorb(buffer, size); break;
+            case ProtectionAction::ActCalculate:
+                Absorb(buffer, size);
+                break;
             case ProtectionAction::ActScramble:
             case ProtectionAction::ActWipe:
                 for (std::int64_t at = 0; at < size; at += piece) {
@@ -121,22 +127,22 @@ namespace {
 
 // RIPEMD-128 round constants, word orders and rotation amounts (Dobbertin, Bosselaers, Preneel),
 // which RIPEMD-256 runs on two lines of 128 bits.
-constexpr std::uint8_t kLeftWord[64] = {
-    0, 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 7, 4,  13, 1,  10, 6,
-    15, 3, 12, 0,  9,  5,  2,  14, 11, 8, 3,  10, 14, 4,  9,  15, 8, 1,  2,  7,  0,  6,
-    13, 11, 5, 12, 1,  9,  11, 10, 0,  8, 12, 4,  13, 3,  7,  15, 14, 5, 6,  2};
+constexpr std::uint8_t kLeftWord[64] = {0, 1,  2,  3,  4,  5,  6,  7, 8,  9, 10, 11, 12, 13, 14, 15,
+                                        7, 4,  13, 1,  10, 6,  15, 3, 12, 0, 9,  5,  2,  14, 11, 8,
+                                        3, 10, 14, 4,  9,  15, 8,  1, 2,  7, 0,  6,  13, 11, 5,  12,
+                                        1, 9,  11, 10, 0,  8,  12, 4, 13, 3, 7,  15, 14, 5,  6,  2};
 constexpr std::uint8_t kRightWord[64] = {
-    5,  14, 7,  0, 9, 2,  11, 4,  13, 6, 15, 8,  1,  10, 3,  12, 6,  11, 3,  7,  0, 13,
-    5,  10, 14, 15, 8, 12, 4,  9,  1,  2, 15, 5,  1,  3,  7,  14, 6,  9,  11, 8,  12, 2,
-    10, 0,  4,  13, 8, 6,  4,  1,  3,  11, 15, 0, 5,  12, 2,  13, 9,  7,  10, 14};
+    5,  14, 7,  0,  9, 2,  11, 4, 13, 6,  15, 8, 1, 10, 3, 12, 6, 11, 3,  7, 0,  13,
+    5,  10, 14, 15, 8, 12, 4,  9, 1,  2,  15, 5, 1, 3,  7, 14, 6, 9,  11, 8, 12, 2,
+    10, 0,  4,  13, 8, 6,  4,  1, 3,  11, 15, 0, 5, 12, 2, 13, 9, 7,  10, 14};
 constexpr std::uint8_t kLeftShift[64] = {
-    11, 14, 15, 12, 5,  8,  7,  9,  11, 13, 14, 15, 6,  7,  9, 8,  7,  6,  8,  13, 11, 9,
-    7,  15, 7,  12, 15, 9,  11, 7,  13, 12, 11, 13, 6,  7,  14, 9, 13, 15, 14, 8,  13, 6,
-    5,  12, 7,  5,  11, 12, 14, 15, 14, 15, 9,  8,  9,  14, 5,  6, 8,  6,  5,  12};
+    11, 14, 15, 12, 5,  8,  7,  9,  11, 13, 14, 15, 6, 7,  9,  8, 7,  6,  8,  13, 11, 9,
+    7,  15, 7,  12, 15, 9,  11, 7,  13, 12, 11, 13, 6, 7,  14, 9, 13, 15, 14, 8,  13, 6,
+    5,  12, 7,  5,  11, 12, 14, 15, 14, 15, 9,  8,  9, 14, 5,  6, 8,  6,  5,  12};
 constexpr std::uint8_t kRightShift[64] = {
-    8,  9,  9,  11, 13, 15, 15, 5,  7,  7,  8, 11, 14, 14, 12, 6,  9, 13, 15, 7, 12, 8,
-    9,  11, 7,  7,  12, 7,  6,  15, 13, 11, 9, 7,  15, 11, 8,  6,  6, 14, 12, 13, 5, 14,
-    13, 13, 7,  5,  15, 5,  8,  11, 14, 14, 6, 14, 6,  9,  12, 9,  12, 5,  15, 8};
+    8,  9,  9, 11, 13, 15, 15, 5,  7,  7,  8, 11, 14, 14, 12, 6, 9,  13, 15, 7,  12, 8,
+    9,  11, 7, 7,  12, 7,  6,  15, 13, 11, 9, 7,  15, 11, 8,  6, 6,  14, 12, 13, 5,  14,
+    13, 13, 7, 5,  15, 5,  8,  11, 14, 14, 6, 14, 6,  9,  12, 9, 12, 5,  15, 8};
 constexpr std::uint32_t kLeftConst[4] = {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC};
 constexpr std::uint32_t kRightConst[4] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x00000000};
 
@@ -154,8 +160,8 @@ template <int J>
 inline void RipeMD256Step(std::uint32_t (&left)[4], std::uint32_t (&right)[4],
                           const std::uint32_t (&x)[16]) {
     constexpr int round = J / 16;
-    std::uint32_t t = left[0] + RoundFunction<round>(left[1], left[2], left[3]) +
-                      x[kLeftWord[J]] + kLeftConst[round];
+    std::uint32_t t = left[0] + RoundFunction<round>(left[1], left[2], left[3]) + x[kLeftWord[J]] +
+                      kLeftConst[round];
     t = Rotl32(t, kLeftShift[J]);
     left[0] = left[3];
     left[3] = left[2];
@@ -179,7 +185,8 @@ inline void RipeMD256Steps(std::uint32_t (&left)[4], std::uint32_t (&right)[4],
 }
 
 const std::uint8_t kRipeMD256Reference[32] = {
-    0xC3, 0xB1, 0xD7, 0xAC, 0xA8, 0x9A, 0x47, 0x7A, 0x38, 0xD3, 0x6D, 0x39, 0xEF, 0x00, 0xFB, 0x45, 0xFC, 0x4E, 0xC3, 0x1A, 0x71, 0x21, 0xDB, 0x9E, 0x1C, 0x76, 0xC5, 0xDE, 0x99, 0x88, 0x18, 0xC2};
+    0xC3, 0xB1, 0xD7, 0xAC, 0xA8, 0x9A, 0x47, 0x7A, 0x38, 0xD3, 0x6D, 0x39, 0xEF, 0x00, 0xFB, 0x45,
+    0xFC, 0x4E, 0xC3, 0x1A, 0x71, 0x21, 0xDB, 0x9E, 0x1C, 0x76, 0xC5, 0xDE, 0x99, 0x88, 0x18, 0xC2};
 
 }  // namespace
 
@@ -189,13 +196,14 @@ const HashClass& THash_RipeMD256::StaticClass() {
     return cls;
 }
 
-THash_RipeMD256::~THash_RipeMD256() { ZeroDigest(); }
+THash_RipeMD256::~THash_RipeMD256() {
+    ZeroDigest();
+}
 
 void THash_RipeMD256::Start() {
     ResetBuffer();
-    static constexpr std::uint32_t kInitial[8] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
-                                                  0x10325476, 0x76543210, 0xFEDCBA98,
-                                                  0x89ABCDEF, 0x01234567};
+    static constexpr std::uint32_t kInitial[8] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
+                                                  0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567};
     std::memcpy(StateWords(), kInitial, sizeof kInitial);
     THash::Start();
 }

@@ -19,7 +19,7 @@ struct HashClass {
 };
 
 class THash : public TProtection {
-public:
+  public:
     ~THash() override;
 
     virtual const HashClass& Class() const = 0;
@@ -34,7 +34,7 @@ public:
     void ChunkEnd(ProtectionAction action) override;
     void ChunkProcess(std::uint8_t* buffer, std::int64_t size, ProtectionAction action) override;
 
-protected:
+  protected:
     THash() = default;
     // Zeros the digest; every concrete hash calls it from its destructor, while its digest
     // storage still exists.
@@ -46,14 +46,14 @@ protected:
 // The 64-byte block buffering and MD4-style padding shared by the MD4 family. The byte count
 // is 64 bits wide, so messages of any length pad as the published algorithms do.
 class THash_MD4 : public THash {
-public:
+  public:
     // Until Finish, the pending block holds message bytes, which may be a password.
     ~THash_MD4() override;
     void Absorb(const std::uint8_t* data, std::int64_t length) override;
     void Finish() override;
     std::uint8_t* DigestBytes() override { return reinterpret_cast<std::uint8_t*>(stateBytes_); }
 
-protected:
+  protected:
     virtual void Compress(const std::uint8_t* block) = 0;
     void ResetBuffer();
     std::uint32_t* StateWords() { return stateWords_; }
@@ -61,7 +61,7 @@ protected:
     std::uint64_t byteCount_ = 0;
     std::uint8_t pendingBlock_[64] = {};
 
-private:
+  private:
     // The ten state words; the digest is their first DigestLength bytes, least significant
     // byte of each word first.
     union {
@@ -71,14 +71,14 @@ private:
 };
 
 class THash_RipeMD256 final : public THash_MD4 {
-public:
+  public:
     static const HashClass& StaticClass();
     THash_RipeMD256() = default;
     ~THash_RipeMD256() override;
     const HashClass& Class() const override { return StaticClass(); }
     void Start() override;
 
-private:
+  private:
     void Compress(const std::uint8_t* block) override;
 };
 

@@ -28,7 +28,8 @@ void StretchKey(std::uint8_t* buffer, std::size_t n) {
 }
 
 std::array<std::uint8_t, 32> StretchedPasswordDigest(std::string_view password) {
-    auto digest = RipeMD256(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+    auto digest =
+        RipeMD256(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
     StretchKey(digest.data(), digest.size());
     return digest;
 }

@@ -38,7 +38,9 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool IsBlank(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ const std::array<std::uint8_t, 32> SharedTestData = {
     0x30, 0x44, 0xED, 0x6E, 0x45, 0xA4, 0x96, 0xF5, 0xF6, 0x35, 0xA2, 0xEB, 0x3D, 0x1A, 0x5D, 0xD6,
     0xCB, 0x1D, 0x09, 0x82, 0x2D, 0xBD, 0xF5, 0x60, 0xC2, 0xB8, 0x58, 0xA1, 0x91, 0xF9, 0x81, 0xB1};
 
-void SetProgressHandler(TProgressEvent handler) { ProgressHandlerSlot() = std::move(handler); }
+void SetProgressHandler(TProgressEvent handler) {
+    ProgressHandlerSlot() = std::move(handler);
+}
 
 void ReportProgress(TProtection* sender, std::int64_t current, std::int64_t maximal) {
     auto& handler = ProgressHandlerSlot();
@@ -69,18 +73,21 @@ std::uint32_t TimeSeed() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
         std::chrono::days(1);
     const auto millis = static_cast<std::uint32_t>(sinceMidnight.count());
-    const auto counter = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto counter =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return millis ^ static_cast<std::uint32_t>(counter) ^ static_cast<std::uint32_t>(counter >> 32);
 }
 
 void FillPaddingBytes(std::uint8_t* buffer, std::size_t size) {
     std::uniform_int_distribution<int> byteValue(0, 254);
     auto& generator = PaddingGenerator();
-    for (std::size_t i = 0; i < size; ++i) buffer[i] = static_cast<std::uint8_t>(byteValue(generator));
+    for (std::size_t i = 0; i < size; ++i)
+        buffer[i] = static_cast<std::uint8_t>(byteValue(generator));
 }
 
-TProtection::TProtection(TProtection* next) { SetNextProtection(next); }
+TProtection::TProtection(TProtection* next) {
+    SetNextProtection(next);
+}
 
 TProtection::~TProtection() {
     if (next_ != nullptr) {

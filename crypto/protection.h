@@ -24,8 +24,8 @@ class TProtection;
 
 // Progress of a file run: Sender, Current, Maximal. Counts are 64-bit so that sources of 2 GiB
 // and more report truthfully instead of wrapping.
-using TProgressEvent = std::function<void(TProtection* sender, std::int64_t current,
-                                          std::int64_t maximal)>;
+using TProgressEvent =
+    std::function<void(TProtection* sender, std::int64_t current, std::int64_t maximal)>;
 
 // The one process-wide progress target; the cipher manager sets it for the length of a file run.
 void SetProgressHandler(TProgressEvent handler);
@@ -42,7 +42,7 @@ std::uint32_t TimeSeed();
 void FillPaddingBytes(std::uint8_t* buffer, std::size_t size);
 
 class TProtection {
-public:
+  public:
     static constexpr std::size_t ChunkSize = 4096;
     static constexpr std::uint8_t AllActions = 0x1F;
 
@@ -81,7 +81,7 @@ public:
                      ProtectionAction action, TCipherMode mode);
     std::int64_t ProcessBuffer(std::uint8_t* buffer, std::int64_t size, ProtectionAction action);
 
-private:
+  private:
     TProtection* next_ = nullptr;
     int refCount_ = 0;
 };

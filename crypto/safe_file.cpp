@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <climits>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -132,8 +132,7 @@ int LinkIntoPlace(int fd, const std::string& path, const std::filesystem::path& 
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string pending = PendingName(folder, name);
         RemovedOnInterrupt guard(pending);
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, pending.c_str(), AT_SYMLINK_FOLLOW) !=
-            0) {
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, pending.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             const int error = errno;
             guard.Disarm();
             if (error == EEXIST) continue;

@@ -39,11 +39,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t bef
 
 // A file larger than its reader allows.
 class FileTooLarge : public EFileError {
-public:
+  public:
     FileTooLarge(const std::string& path, std::size_t maxBytes);
     std::size_t MaxBytes() const { return maxBytes_; }
 
-private:
+  private:
     std::size_t maxBytes_;
 };
 

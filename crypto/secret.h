@@ -17,7 +17,7 @@ template <class T>
 class Secret {
     static_assert(std::is_trivially_copyable_v<T>, "wiped by overwriting its bytes");
 
-public:
+  public:
     Secret() = default;
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;
@@ -35,14 +35,14 @@ public:
 
     void Wipe() { SecureZero(&value_, sizeof value_); }
 
-private:
+  private:
     T value_{};
 };
 
 // A heap area of bytes (key-dependent tables) that is zeroed before it is released, by Release
 // or on destruction; without an area it holds null and size 0.
 class SecretBytes {
-public:
+  public:
     SecretBytes() = default;
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
@@ -64,7 +64,7 @@ public:
     const std::uint8_t* get() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
 };

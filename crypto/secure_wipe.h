@@ -12,6 +12,8 @@ inline void SecureFill(void* p, int value, std::size_t n) {
     __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
-inline void SecureZero(void* p, std::size_t n) { SecureFill(p, 0, n); }
+inline void SecureZero(void* p, std::size_t n) {
+    SecureFill(p, 0, n);
+}
 
 }  // namespace lumvault

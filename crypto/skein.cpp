@@ -24,7 +24,9 @@ constexpr std::uint64_t kTypeOutput = 63;
 constexpr std::uint64_t kFirst = 1ull << 62;
 constexpr std::uint64_t kFinal = 1ull << 63;
 
-inline std::uint64_t Rotl64(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+inline std::uint64_t Rotl64(std::uint64_t v, int n) {
+    return (v << n) | (v >> (64 - n));
+}
 
 void Threefish512(const std::uint64_t key[kWords], const std::uint64_t tweak[2],
                   const std::uint64_t in[kWords], std::uint64_t out[kWords]) {

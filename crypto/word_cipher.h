@@ -20,11 +20,11 @@ namespace lumvault {
 
 template <class Derived, std::size_t W, WordOrder Order, class Base = TCipher>
 class TWordCipher : public Base {
-public:
+  public:
     void EncryptBlock(std::uint8_t* block) override;
     void DecryptBlock(std::uint8_t* block) override;
 
-protected:
+  protected:
     explicit TWordCipher(const CipherClass& cipherClass) : Base(cipherClass) {}
 
     void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
@@ -32,7 +32,7 @@ protected:
     void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
                       std::uint8_t* feedback, bool cts) override;
 
-private:
+  private:
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
 };
 

@@ -28,8 +28,8 @@ void TWordCipher<Derived, W, Order, Base>::DecryptBlocks(std::uint8_t* data, std
 
 template <class Derived, std::size_t W, WordOrder Order, class Base>
 void TWordCipher<Derived, W, Order, Base>::EncryptChain(const std::uint8_t* source,
-                                                       std::uint8_t* dest, std::size_t blocks,
-                                                       std::uint8_t* feedback, bool cts) {
+                                                        std::uint8_t* dest, std::size_t blocks,
+                                                        std::uint8_t* feedback, bool cts) {
     ChainEncryptWords<W, Order>(source, dest, blocks, feedback, cts, Self().EncryptWords());
 }
 

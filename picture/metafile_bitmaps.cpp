@@ -13,9 +13,15 @@ constexpr std::int64_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
 constexpr std::uint32_t kBitFields = 3;     // BI_BITFIELDS
 
-std::uint32_t U16(const std::uint8_t* b) { return b[0] | std::uint32_t{b[1]} << 8; }
-std::uint32_t U32(const std::uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
-std::int32_t I32(const std::uint8_t* b) { return static_cast<std::int32_t>(U32(b)); }
+std::uint32_t U16(const std::uint8_t* b) {
+    return b[0] | std::uint32_t{b[1]} << 8;
+}
+std::uint32_t U32(const std::uint8_t* b) {
+    return U16(b) | U16(b + 2) << 16;
+}
+std::int32_t I32(const std::uint8_t* b) {
+    return static_cast<std::int32_t>(U32(b));
+}
 
 }  // namespace
 
@@ -23,8 +29,8 @@ MetafileBitmaps::MetafileBitmaps(const char* kind, const QString& path, std::int
     : kind_(kind), path_(path), fileBytes_(fileBytes) {}
 
 void MetafileBitmaps::Refuse(const QString& why) const {
-    throw PictureError(QStringLiteral("Cannot read %1 picture '%2': %3")
-                           .arg(QLatin1String(kind_), path_, why));
+    throw PictureError(
+        QStringLiteral("Cannot read %1 picture '%2': %3").arg(QLatin1String(kind_), path_, why));
 }
 
 void MetafileBitmaps::Damaged(std::int64_t at) const {
@@ -54,8 +60,7 @@ void MetafileBitmaps::Check(const std::uint8_t* header, std::int64_t headerRoom,
     }
     if (width < 0) damaged();
 
-    if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        width * height > kMaxPicturePixels) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
         Refuse(QStringLiteral("the record at byte %1 holds a bitmap of %2 x %3 pixels, larger "
                               "than any picture this program reads")
                    .arg(at)

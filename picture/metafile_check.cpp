@@ -82,16 +82,16 @@ struct EmfBitmapFields {
     std::int64_t Mask;    // 0: none
 };
 constexpr EmfBitmapFields kEmfBitmapRecords[] = {
-    {76, 84, 0},     // EMR_BITBLT
-    {77, 84, 0},     // EMR_STRETCHBLT
-    {78, 84, 112},   // EMR_MASKBLT
-    {79, 96, 124},   // EMR_PLGBLT
-    {80, 48, 0},     // EMR_SETDIBITSTODEVICE
-    {81, 48, 0},     // EMR_STRETCHDIBITS
-    {93, 16, 0},     // EMR_CREATEMONOBRUSH
-    {94, 16, 0},     // EMR_CREATEDIBPATTERNBRUSHPT
-    {114, 84, 0},    // EMR_ALPHABLEND
-    {116, 84, 0},    // EMR_TRANSPARENTBLT
+    {76, 84, 0},    // EMR_BITBLT
+    {77, 84, 0},    // EMR_STRETCHBLT
+    {78, 84, 112},  // EMR_MASKBLT
+    {79, 96, 124},  // EMR_PLGBLT
+    {80, 48, 0},    // EMR_SETDIBITSTODEVICE
+    {81, 48, 0},    // EMR_STRETCHDIBITS
+    {93, 16, 0},    // EMR_CREATEMONOBRUSH
+    {94, 16, 0},    // EMR_CREATEDIBPATTERNBRUSHPT
+    {114, 84, 0},   // EMR_ALPHABLEND
+    {116, 84, 0},   // EMR_TRANSPARENTBLT
 };
 
 void CheckEmfBitmap(const Bytes& bytes, std::int64_t at, std::int64_t recordBytes,

@@ -48,7 +48,8 @@ QRectF DrawingArea(const QRectF& drawing, const QSize& page) {
     constexpr double kSameShape = 1.01;  // rounding of either size stays well inside this
     if (std::max(sx, sy) <= kSameShape * std::min(sx, sy)) return whole;
     const QSizeF drawn = drawing.size() * std::min(sx, sy);
-    return {QPointF((page.width() - drawn.width()) / 2, (page.height() - drawn.height()) / 2), drawn};
+    return {QPointF((page.width() - drawn.width()) / 2, (page.height() - drawn.height()) / 2),
+            drawn};
 }
 
 // The page starts white, the colour of paper, as drawings expect.

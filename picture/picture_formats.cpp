@@ -22,10 +22,18 @@ CoverPicture LoadBmp(const QString& path) {
     return DecodeWithQt(data, "bmp", path);
 }
 
-CoverPicture LoadJpeg(const QString& path) { return DecodeJpeg(ReadPictureFile(path), path); }
-CoverPicture LoadTiff(const QString& path) { return ReadTiffCover(path); }
-CoverPicture LoadWmf(const QString& path) { return {RenderWmf(ReadPictureFile(path), path), {}}; }
-CoverPicture LoadEmf(const QString& path) { return {RenderEmf(ReadPictureFile(path), path), {}}; }
+CoverPicture LoadJpeg(const QString& path) {
+    return DecodeJpeg(ReadPictureFile(path), path);
+}
+CoverPicture LoadTiff(const QString& path) {
+    return ReadTiffCover(path);
+}
+CoverPicture LoadWmf(const QString& path) {
+    return {RenderWmf(ReadPictureFile(path), path), {}};
+}
+CoverPicture LoadEmf(const QString& path) {
+    return {RenderEmf(ReadPictureFile(path), path), {}};
+}
 
 // Qt's readers leave the colour profile to a QColorSpace; the stored bytes are taken instead.
 CoverPicture LoadPng(const QString& path) {

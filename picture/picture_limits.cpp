@@ -26,8 +26,7 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& pa
                 .arg(kMaxPictureSide));
     }
     const std::int64_t fileBytes = QFileInfo(path).size();
-    if (width * height > kPixelsAnyFileMayClaim &&
-        width * height / pixelsPerFileByte > fileBytes) {
+    if (width * height > kPixelsAnyFileMayClaim && width * height / pixelsPerFileByte > fileBytes) {
         throw PictureError(
             QStringLiteral("Picture '%1' claims %2 x %3 pixels, more than a file of %4 bytes can "
                            "hold; the file is damaged")

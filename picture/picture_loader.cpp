@@ -12,10 +12,10 @@ CoverPicture LoadCover(const QString& path, const LoadOptions& options) {
     const PictureFormat* format = PictureFormatOfPath(path);
     if (format == nullptr || format->Load == nullptr) {
         const QString ext = LowerExt(path);
-        throw PictureError(QStringLiteral("Cannot load '%1': pictures of type '%2' are not "
-                                          "supported (%3 are)")
-                               .arg(path, ext.isEmpty() ? QStringLiteral("(none)") : ext,
-                                    LoadableFormatNames()));
+        throw PictureError(
+            QStringLiteral("Cannot load '%1': pictures of type '%2' are not "
+                           "supported (%3 are)")
+                .arg(path, ext.isEmpty() ? QStringLiteral("(none)") : ext, LoadableFormatNames()));
     }
     CoverPicture cover = format->Load(path);
     // Read a second time only when asked: keeping the metadata is the exception.

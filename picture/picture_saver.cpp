@@ -65,8 +65,8 @@ void SavePng(const QImage& image, const QString& path, const CoverExtras& extras
                 QStringLiteral("Failed to write '%1': %2").arg(path, writer.errorString()));
         }
     }
-    encoded = WithCoverMetadata(WithPngIccProfile(encoded, extras.IccProfile), extras.Metadata,
-                                path);
+    encoded =
+        WithCoverMetadata(WithPngIccProfile(encoded, extras.IccProfile), extras.Metadata, path);
     ReplacingFile file(path);
     file.Write(encoded.constData(), encoded.size());
     file.Commit();

@@ -22,7 +22,8 @@ void CheckPngChunks(const QByteArray& data, const QString& path) {
         const auto room = static_cast<std::uint64_t>(data.size() - at - 8);
         if (length > room) {
             throw PictureError(
-                QStringLiteral("Cannot read PNG picture '%1': a chunk runs past the end of the file")
+                QStringLiteral(
+                    "Cannot read PNG picture '%1': a chunk runs past the end of the file")
                     .arg(path));
         }
         if (end) return;

@@ -23,10 +23,11 @@ void ReplacingFile::Write(const void* data, qint64 size) {
         const int reason = errno;
         const bool qtKnowsWhy = file_.error() != QFileDevice::NoError &&
                                 file_.errorString() != QStringLiteral("Unknown error");
-        throw PictureError(QStringLiteral("Failed to write '%1'").arg(path_) +
-                           (qtKnowsWhy || reason == 0
-                                ? Detail()
-                                : QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason))));
+        throw PictureError(
+            QStringLiteral("Failed to write '%1'").arg(path_) +
+            (qtKnowsWhy || reason == 0
+                 ? Detail()
+                 : QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason))));
     }
 }
 

@@ -51,8 +51,8 @@ class TiffInMemory final {
     explicit TiffInMemory(TiffSparseCopy& copy) : bytes_(copy.Data(), copy.Size()) {}
 
     TIFF* Open(const QString& path, const TiffMessages& messages) {
-        return TIFFClientOpenExt(QFile::encodeName(path).constData(), "r", this, Read, Write,
-                                 Seek, Close, Size, Map, Unmap, messages.Options());
+        return TIFFClientOpenExt(QFile::encodeName(path).constData(), "r", this, Read, Write, Seek,
+                                 Close, Size, Map, Unmap, messages.Options());
     }
 
   private:
@@ -69,7 +69,7 @@ class TiffInMemory final {
     static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
     static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
         TiffInMemory& self = Self(handle);
-        const toff_t base = whence == SEEK_CUR ? self.position_
+        const toff_t base = whence == SEEK_CUR   ? self.position_
                             : whence == SEEK_END ? self.bytes_.size()
                                                  : 0;
         self.position_ = static_cast<std::size_t>(base + offset);
@@ -171,8 +171,8 @@ void DivideByAlpha(QImage& image, const QImage& alpha) {
 QByteArray IccProfileOf(TIFF* tif) {
     std::uint32_t size = 0;
     void* data = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) == 0 || data == nullptr ||
-        size == 0 || size > kMaxIccProfileBytes) {
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) == 0 || data == nullptr || size == 0 ||
+        size > kMaxIccProfileBytes) {
         return {};
     }
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -219,8 +219,8 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     }
 
     const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tiff.get());
-    const bool hasAlpha = extraSample == EXTRASAMPLE_ASSOCALPHA ||
-                          extraSample == EXTRASAMPLE_UNASSALPHA;
+    const bool hasAlpha =
+        extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
     char why[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), why) == 0) Unreadable(path, QString::fromLocal8Bit(why));
     RgbaReader reader(tiff.get(), why);
@@ -241,7 +241,8 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(height, 1));
     const std::size_t unitPixels = std::size_t{width} * unit;
     const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::size_t>(
-        height, unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
+        height,
+        unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
 
     QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
     QImage alpha;

@@ -24,13 +24,25 @@ namespace {
 // which libtiff skips.
 std::uint64_t TypeBytes(std::uint16_t type) {
     switch (type) {
-        case 1: case 2: case 6: case 7:
+        case 1:
+        case 2:
+        case 6:
+        case 7:
             return 1;
-        case 3: case 8:
+        case 3:
+        case 8:
             return 2;
-        case 4: case 9: case 11: case 13:
+        case 4:
+        case 9:
+        case 11:
+        case 13:
             return 4;
-        case 5: case 10: case 12: case 16: case 17: case 18:
+        case 5:
+        case 10:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
             return 8;
         default:
             return 0;
@@ -101,8 +113,8 @@ TiffSparseCopy::TiffSparseCopy(TIFF* tif, const QString& path, std::uint64_t max
     for (std::uint32_t p = 0; p < parts; ++p) {
         const std::uint64_t bytes = TIFFGetStrileByteCount(tif, p);
         Copy(file.Get(), TIFFGetStrileOffset(tif, p),
-             std::min<std::uint64_t>(bytes, partBytes > 0 ? static_cast<std::uint64_t>(partBytes)
-                                                          : 0));
+             std::min<std::uint64_t>(bytes,
+                                     partBytes > 0 ? static_cast<std::uint64_t>(partBytes) : 0));
     }
 }
 

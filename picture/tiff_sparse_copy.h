@@ -3,9 +3,10 @@
 // the values it points to, and the tiles or strips), each at its own place in an anonymous
 // mapping of the file's length. Pages nothing was copied to take no memory, so a small picture
 // in a file padded to gigabytes costs the memory of the picture, not of the file.
+#include <tiffio.h>
+
 #include <QString>
 #include <cstdint>
-#include <tiffio.h>
 
 namespace lumvault {
 

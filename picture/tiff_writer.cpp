@@ -132,8 +132,8 @@ int TiffRowsPerStrip(int width, int height) {
 namespace {
 
 // Writes the whole file into device (positioned at its start).
-void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device,
-               const QString& path, TiffCompression compression) {
+void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, const QString& path,
+               TiffCompression compression) {
     const int width = rgb.width();
     const int height = rgb.height();
     const bool withAlpha = !extras.Alpha.isNull();
@@ -148,9 +148,9 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device,
     }
 
     TiffMessages messages(path);
-    TiffWriter tiff(TIFFClientOpenExt(QFile::encodeName(path).constData(), "w", &device,
-                                      ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                      UnmapProc, messages.Options()));
+    TiffWriter tiff(TIFFClientOpenExt(QFile::encodeName(path).constData(), "w", &device, ReadProc,
+                                      WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
+                                      messages.Options()));
     if (tiff.get() == nullptr) {
         throw PictureError(QStringLiteral("Unable to create file '%1'").arg(path) +
                            messages.Detail());

@@ -56,7 +56,6 @@ QImage ToWorkingFormat(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-
 CoverPicture SplitAlpha(const QImage& image) {
     if (!image.hasAlphaChannel()) return {ToWorkingFormat(image), {}};
     const QImage straight = image.convertToFormat(QImage::Format_ARGB32);

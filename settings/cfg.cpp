@@ -1,8 +1,5 @@
 #include "settings/cfg.h"
 
-#include "crypto/safe_file.h"
-
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,6 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+
+#include "crypto/safe_file.h"
 
 namespace lumvault {
 namespace {
@@ -22,8 +21,7 @@ constexpr const char* kNil = "/nil";
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -40,7 +38,8 @@ bool LessIgnoreCase(const std::string& a, const std::string& b) {
 std::ptrdiff_t FindLine(const std::vector<std::string>& lines, const std::string& name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto eq = lines[i].find('=');
-        if (eq != std::string::npos && EqualsIgnoreCase(std::string_view(lines[i]).substr(0, eq), name)) {
+        if (eq != std::string::npos &&
+            EqualsIgnoreCase(std::string_view(lines[i]).substr(0, eq), name)) {
             return static_cast<std::ptrdiff_t>(i);
         }
     }
@@ -60,15 +59,18 @@ bool ParseInteger(const std::string& text, int bits, std::int64_t& out) {
     if (hex) ++i;
     if (i >= text.size()) return false;
     const unsigned base = hex ? 16 : 10;
-    const std::uint64_t patternLimit = bits == 64 ? std::numeric_limits<std::uint64_t>::max()
-                                                  : (std::uint64_t{1} << bits) - 1;
+    const std::uint64_t patternLimit =
+        bits == 64 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << bits) - 1;
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         unsigned digit;
-        if (std::isdigit(c)) digit = c - '0';
-        else if (hex && std::isxdigit(c)) digit = static_cast<unsigned>(std::tolower(c) - 'a' + 10);
-        else return false;
+        if (std::isdigit(c))
+            digit = c - '0';
+        else if (hex && std::isxdigit(c))
+            digit = static_cast<unsigned>(std::tolower(c) - 'a' + 10);
+        else
+            return false;
         if (value > (patternLimit - digit) / base) return false;
         value = value * base + digit;
     }
@@ -86,8 +88,7 @@ bool ParseInteger(const std::string& text, int bits, std::int64_t& out) {
             result = -result;
         }
     } else {
-        const std::uint64_t maxMagnitude =
-            (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
+        const std::uint64_t maxMagnitude = (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
         if (value > maxMagnitude) return false;
         result = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
     }
@@ -173,7 +174,9 @@ std::int32_t TCFG::GetInt(const std::string& name, std::int32_t defaultValue) co
     return ParseInteger(GetRaw(name), 32, value) ? static_cast<std::int32_t>(value) : defaultValue;
 }
 
-void TCFG::PutInt(const std::string& name, std::int32_t value) { PutRaw(name, std::to_string(value)); }
+void TCFG::PutInt(const std::string& name, std::int32_t value) {
+    PutRaw(name, std::to_string(value));
+}
 
 std::int64_t TCFG::GetInt64(const std::string& name, std::int64_t defaultValue) const {
     std::int64_t value;
@@ -188,7 +191,9 @@ std::string TCFG::GetStr(const std::string& name, const std::string& defaultValu
     return FindLine(lines_, name) < 0 ? defaultValue : GetRaw(name);
 }
 
-void TCFG::PutStr(const std::string& name, const std::string& value) { PutRaw(name, value); }
+void TCFG::PutStr(const std::string& name, const std::string& value) {
+    PutRaw(name, value);
+}
 
 void TCFG::Commit() {
     if (committed_) throw std::logic_error("settings batch already committed");

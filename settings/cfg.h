@@ -7,7 +7,7 @@
 namespace lumvault {
 
 class TCFG {
-public:
+  public:
     // Loads the file, or creates it empty when it does not exist. Throws std::runtime_error
     // (message naming the file) when it can be neither read nor created.
     explicit TCFG(std::string fileName);
@@ -27,7 +27,7 @@ public:
 
     const std::vector<std::string>& Lines() const { return lines_; }
 
-private:
+  private:
     std::string fileName_;
     std::vector<std::string> lines_;
     bool committed_ = false;

@@ -76,9 +76,13 @@ void StoredSettings::WriteKeepMetadata(TCFG& cfg) const {
     cfg.PutInt(SettingKeys::KeepMetadata, KeepMetadata);
 }
 
-TCipherMode StoredSettings::CipherMode() const { return ModeFromIndex(Mode); }
+TCipherMode StoredSettings::CipherMode() const {
+    return ModeFromIndex(Mode);
+}
 
-int StoredSettings::TiffCompressionIndex() const { return Tiff >= 0 && Tiff <= 3 ? Tiff : -1; }
+int StoredSettings::TiffCompressionIndex() const {
+    return Tiff >= 0 && Tiff <= 3 ? Tiff : -1;
+}
 
 ContainerSettings StoredSettings::ToContainer() const {
     ContainerSettings c;

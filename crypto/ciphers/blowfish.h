@@ -5,7 +5,7 @@
 namespace lumvault {
 
 class TCipher_Blowfish final : public TWordCipher<TCipher_Blowfish, 2, WordOrder::Big> {
-public:
+  public:
     // The key bytes are taken modulo the key length, so an empty key has nothing to spread.
     static constexpr CipherSizes Sizes{8, 56, 4168, 1};
     static const std::uint8_t ReferenceVector[32];
@@ -13,10 +13,10 @@ public:
 
     TCipher_Blowfish() : TWordCipher(StaticClass()) {}
 
-protected:
+  protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
 
-private:
+  private:
     friend TWordCipher;
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;

@@ -5,7 +5,7 @@
 namespace lumvault {
 
 class TCipher_Gost final : public TCipher {
-public:
+  public:
     static constexpr CipherSizes Sizes{8, 32, 32};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();
@@ -14,7 +14,7 @@ public:
     void EncryptBlock(std::uint8_t* block) override;
     void DecryptBlock(std::uint8_t* block) override;
 
-protected:
+  protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
     void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
     void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;

@@ -127,7 +127,8 @@ LUMVAULT_VBMI_TARGET inline __m512i VbmiRound(__m512i n, __m512i x, __m512i k,
     x = _mm512_add_epi32(x, k);
     // (x & 0x0F) | place, in one instruction each.
     const __m512i low = _mm512_ternarylogic_epi32(x, t.Nibble, t.LowPlace, 0xEA);
-    const __m512i high = _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 4), t.Nibble, t.HighPlace, 0xEA);
+    const __m512i high =
+        _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 4), t.Nibble, t.HighPlace, 0xEA);
     const __m512i s = _mm512_or_si512(_mm512_permutex2var_epi8(t.Lower, low, t.Upper),
                                       _mm512_permutex2var_epi8(t.Lower, high, t.Upper));
     // The masked form with every lane selected is the same single rotate; the plain intrinsic
@@ -138,7 +139,8 @@ LUMVAULT_VBMI_TARGET inline __m512i VbmiRound(__m512i n, __m512i x, __m512i k,
 template <int Groups>
 LUMVAULT_VBMI_TARGET inline void VbmiGroups(std::uint8_t* data, const std::uint32_t (&keys)[32],
                                             const VbmiTables& t) {
-    const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i even =
+        _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
     const __m512i odd = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
     const __m512i first = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
     const __m512i second =

@@ -147,9 +147,7 @@ void TCipher_Square::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
 }
 
 auto TCipher_Square::EncryptWords() const {
-    return [keys = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) {
-        Crypt(kEncrypt, kS, keys, x);
-    };
+    return [keys = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Crypt(kEncrypt, kS, keys, x); };
 }
 
 auto TCipher_Square::DecryptWords() const {

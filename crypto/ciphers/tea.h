@@ -42,8 +42,7 @@ class TCipher_TEA : public TWordCipher<TCipher_TEA, 2, WordOrder::Little> {
 };
 
 // "TEA extended": the XTEA arrangement, where the running sum picks the key word.
-class TCipher_TEAN final
-    : public TWordCipher<TCipher_TEAN, 2, WordOrder::Little, TCipher_TEA> {
+class TCipher_TEAN final : public TWordCipher<TCipher_TEAN, 2, WordOrder::Little, TCipher_TEA> {
   public:
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass();

@@ -159,22 +159,23 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     EXPECT_EQ(last.Message, MessageKind::Information);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOfSaving, SaveFlowTest,
-    ::testing::Values(
-        // Typing .tiff while the list was never switched still writes a BMP.
-        SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0"},
-        SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0"},
-        SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0"},
-        SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1"},
-        // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
-        SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2"},
-        SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3"},
-        SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7"},
-        // PNG follows the listed types; a typed .bmp still writes a PNG.
-        SaveCase{"Png", 4, "cover.bmp", "cover.png", "0"},
-        SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0"}),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(EveryWayOfSaving, SaveFlowTest,
+                         ::testing::Values(
+                             // Typing .tiff while the list was never switched still writes a BMP.
+                             SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0"},
+                             SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0"},
+                             SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0"},
+                             SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1"},
+                             // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
+                             SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2"},
+                             SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3"},
+                             SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7"},
+                             // PNG follows the listed types; a typed .bmp still writes a PNG.
+                             SaveCase{"Png", 4, "cover.bmp", "cover.png", "0"},
+                             SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0"}),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.Label);
+                         });
 
 // The save dialog asks about replacing the name it returns. When the type list changes that name
 // and a file of the new name exists, Save asks before replacing it.
@@ -315,8 +316,8 @@ QByteArray JpegWithExif(const QImage& stored, const QByteArray& artist) {
 // Whether a TIFF-structured EXIF block has an Orientation entry (tag 274 of type SHORT).
 bool HasOrientationEntry(const QByteArray& exif) {
     const bool little = exif.startsWith("II");
-    const QByteArray entry = little ? QByteArray("\x12\x01\x03\x00", 4)
-                                    : QByteArray("\x01\x12\x00\x03", 4);
+    const QByteArray entry =
+        little ? QByteArray("\x12\x01\x03\x00", 4) : QByteArray("\x01\x12\x00\x03", 4);
     return exif.contains(entry);
 }
 
@@ -631,7 +632,8 @@ TEST_F(HideRevealTest, TheSearchFindsTheSettingsAPictureWasHiddenWith) {
         const char* Label;
         bool Search;
         bool MakeCurrent;
-    } cases[] = {{"declined", false, false}, {"kept once", true, false}, {"made current", true, true}};
+    } cases[] = {
+        {"declined", false, false}, {"kept once", true, false}, {"made current", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         window_ = MakeWindow();
@@ -696,10 +698,10 @@ TEST_F(HideRevealTest, ContainerWithoutCheckMaybeDecodes) {
     const QString target = PathOf(QStringLiteral("old_back.bin"));
     Reveal(target);
     EXPECT_EQ(ReadFile(target), secret);
-    EXPECT_EQ(LogMessages().mid(2),
-              QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
-                           QStringLiteral("Maybe decoded..."),
-                           QStringLiteral("Restored to ") + target}));
+    EXPECT_EQ(
+        LogMessages().mid(2),
+        QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
+                     QStringLiteral("Maybe decoded..."), QStringLiteral("Restored to ") + target}));
 }
 
 TEST_F(HideRevealTest, EmptyFileComesBackEmpty) {

@@ -3,9 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFrame>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <QTest>
 
 #include "app/log_view.h"
 #include "app/picture_view.h"
@@ -62,8 +62,8 @@ TEST_F(KeyboardTest, TabWalksTheCommandsAndTheLogWithAVisibleMark) {
     Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(32, 32)));
     ShowActive();
     Button("flashb")->setFocus();
-    const QStringList order = {"flashb", "catchb", "saveb", "loadb", "Label1", "aboutb", "Log",
-                               "flashb"};
+    const QStringList order = {"flashb", "catchb", "saveb", "loadb",
+                               "Label1", "aboutb", "Log",   "flashb"};
     ASSERT_EQ(FocusName(), order[0]);
     for (int n = 1; n < order.size(); ++n) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -89,8 +89,7 @@ TEST_F(KeyboardTest, FocusedButtonIsFramedInTheFocusColour) {
     const QImage shot = load->grab().toImage();
     EXPECT_EQ(shot.pixelColor(1, load->height() / 2), LabelButton::FocusColour());
     Button("Label1")->setFocus();
-    EXPECT_NE(load->grab().toImage().pixelColor(1, load->height() / 2),
-              LabelButton::FocusColour());
+    EXPECT_NE(load->grab().toImage().pixelColor(1, load->height() / 2), LabelButton::FocusColour());
 }
 
 TEST_F(KeyboardTest, TabSkipsDisabledCommandsAtStart) {

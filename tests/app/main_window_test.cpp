@@ -1,20 +1,19 @@
 // The main window: its default state, loading, logging, enabling, settings at start and end,
 // drops.
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QUrl>
-
-#include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "app/log_view.h"
 #include "app/logging_prompter.h"
-#include "app/start_arguments.h"
 #include "app/picture_view.h"
+#include "app/start_arguments.h"
 #include "app_fixture.h"
 #include "container/bit_carrier.h"
 
@@ -320,7 +319,8 @@ TEST_F(MainWindowTest, WaitIsShownWholeWhileWorkRunsAndNotWhileTheUserTypes) {
     // No prompt, of hide or of reveal, sees "Wait...".
     prompter_.OnPrompt = [&](const Prompt& prompt) {
         EXPECT_EQ(flash->text(), QStringLiteral("Flash")) << prompt.Caption.toStdString();
-        EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch")) << prompt.Caption.toStdString();
+        EXPECT_EQ(Button("catchb")->text(), QStringLiteral("Catch"))
+            << prompt.Caption.toStdString();
     };
     prompter_.OpenAnswers.push_back(file);
     prompter_.PasswordAnswers.push_back(QStringLiteral("pw"));
@@ -369,7 +369,8 @@ TEST_F(MainWindowTest, FileDialogsSayWhatTheyAreForAndStartWhereTheUserLastWas) 
     EXPECT_EQ(opens[1].Folder, PathOf(QStringLiteral("covers")));
     EXPECT_EQ(prompter_.Of(QStringLiteral("save")).at(0).Folder, PathOf(QStringLiteral("covers")));
     // The folder is a setting, so the next start begins there too.
-    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("folder=") + PathOf(QStringLiteral("covers"))));
+    EXPECT_TRUE(
+        SettingsLines().contains(QStringLiteral("folder=") + PathOf(QStringLiteral("covers"))));
     window_ = MakeWindow();
     prompter_.OpenAnswers.push_back(std::nullopt);
     window_->loadbClick();
@@ -410,10 +411,10 @@ TEST_F(MainWindowTest, CommandLineTakesOnePictureTheVersionOrHelp) {
         EXPECT_EQ(parsed.ExitCode, test.ExitCode) << label;
         EXPECT_TRUE(parsed.Message.contains(QString::fromLatin1(test.Says))) << label;
     }
-    EXPECT_EQ(ParseStartArguments({QStringLiteral("lumvault"), QStringLiteral("rel.bmp")},
-                                  QString())
-                  .Picture,
-              QDir::current().absoluteFilePath(QStringLiteral("rel.bmp")));
+    EXPECT_EQ(
+        ParseStartArguments({QStringLiteral("lumvault"), QStringLiteral("rel.bmp")}, QString())
+            .Picture,
+        QDir::current().absoluteFilePath(QStringLiteral("rel.bmp")));
 }
 
 TEST_F(MainWindowTest, NoCommandStartsWhileAnotherRuns) {

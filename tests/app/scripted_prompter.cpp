@@ -22,8 +22,8 @@ bool Take(std::deque<Answer>& answers, const Prompt& prompt, Answer& out) {
 }  // namespace
 
 std::optional<QString> ScriptedPrompter::OpenFile(const OpenRequest& request) {
-    Prompt prompt{QStringLiteral("open"), request.Title,      request.FileName, {},
-                  request.Filters,        1, MessageKind::Plain, request.Folder};
+    Prompt prompt{QStringLiteral("open"), request.Title, request.FileName, {}, request.Filters, 1,
+                  MessageKind::Plain,     request.Folder};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
     std::optional<QString> answer;
@@ -32,7 +32,7 @@ std::optional<QString> ScriptedPrompter::OpenFile(const OpenRequest& request) {
 }
 
 std::optional<QString> ScriptedPrompter::SaveFile(const SaveRequest& request) {
-    Prompt prompt{QStringLiteral("save"), request.Title,       request.FileName,  {},
+    Prompt prompt{QStringLiteral("save"), request.Title,       request.FileName,   {},
                   request.Filters,        request.FilterIndex, MessageKind::Plain, request.Folder};
     Prompts.push_back(prompt);
     if (OnPrompt) OnPrompt(prompt);
@@ -44,7 +44,8 @@ std::optional<QString> ScriptedPrompter::SaveFile(const SaveRequest& request) {
 
 std::optional<QString> ScriptedPrompter::Password(const QString& caption, const QString& prompt,
                                                   const QString& preset) {
-    Prompt record{QStringLiteral("password"), caption, prompt, preset, {}, 0, MessageKind::Plain, {}};
+    Prompt record{QStringLiteral("password"), caption, prompt, preset, {}, 0,
+                  MessageKind::Plain,         {}};
     Prompts.push_back(record);
     if (OnPrompt) OnPrompt(record);
     std::optional<QString> answer;

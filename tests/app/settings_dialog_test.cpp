@@ -165,16 +165,11 @@ struct MagicCase {
 
 TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumberAndRefusesOtherText) {
     const MagicCase cases[] = {
-        {"218893578", 218893578},
-        {"-1", -1},
-        {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"$0D0C0D0A", 218893578},
-        {"$FFFFFFFF", -1},
-        {"abc", std::nullopt},
-        {"2147483648", std::nullopt},
-        {"$100000000", std::nullopt},
-        {"12x", std::nullopt},
+        {"218893578", 218893578},     {"-1", -1},
+        {"2147483647", INT32_MAX},    {"-2147483648", INT32_MIN},
+        {"$0D0C0D0A", 218893578},     {"$FFFFFFFF", -1},
+        {"abc", std::nullopt},        {"2147483648", std::nullopt},
+        {"$100000000", std::nullopt}, {"12x", std::nullopt},
         {"", std::nullopt},
     };
     for (const MagicCase& test : cases) {
@@ -236,7 +231,7 @@ TEST_F(SettingsDialogTest, KeepMetadataBoxShowsAndWritesTheKeepmetaKey) {
         bool Tick;
         const char* Written;  // the keepmeta line after Save; null: none
     } cases[] = {
-        {nullptr, false, false, nullptr}, {nullptr, false, true, "keepmeta=1"},
+        {nullptr, false, false, nullptr},  {nullptr, false, true, "keepmeta=1"},
         {"0", false, false, "keepmeta=0"}, {"0", false, true, "keepmeta=1"},
         {"1", true, true, "keepmeta=1"},   {"1", true, false, "keepmeta=0"},
         {"5", true, true, "keepmeta=5"},   {"x", false, false, "keepmeta=x"},
@@ -322,7 +317,8 @@ TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
 TEST_F(SettingsDialogTest, SealedGreysOutSeedMagicCipherAndMode) {
     const auto classicWidgets = [](TForm2& dialog) {
         std::vector<QWidget*> widgets;
-        for (int n = 1; n <= 8; ++n) widgets.push_back(Edit(dialog, QStringLiteral("Edit%1").arg(n)));
+        for (int n = 1; n <= 8; ++n)
+            widgets.push_back(Edit(dialog, QStringLiteral("Edit%1").arg(n)));
         widgets.push_back(Edit(dialog, QStringLiteral("magic")));
         widgets.push_back(List(dialog, "CBCipher"));
         widgets.push_back(List(dialog, "CBCipherMode"));

@@ -140,8 +140,8 @@ TEST_F(UnsavedWorkTest, SecondFlashSaysInTheLogThatItReplacesTheFirst) {
     prompter_.UnsavedAnswers.push_back(SaveChoice::Discard);
     HideUnsaved(QStringLiteral("second.txt"));
     const QStringList log = LogMessages();
-    const qsizetype replaced = log.indexOf(
-        QStringLiteral("The hidden file first.txt is replaced by second.txt"));
+    const qsizetype replaced =
+        log.indexOf(QStringLiteral("The hidden file first.txt is replaced by second.txt"));
     ASSERT_GE(replaced, 0) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.value(replaced + 1), QStringLiteral("Flashing second.txt"));
     // A fresh load forgets the file: the next Flash replaces nothing of ours.

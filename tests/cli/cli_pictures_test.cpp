@@ -1,11 +1,10 @@
 // lumvault-cli capacity, hide and reveal end to end on small cover pictures made by the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <filesystem>
-
-#include <sys/stat.h>
-#include <tiffio.h>
 
 #include "container/hidden_file_header.h"
 #include "tests/cli/cover_bmp.h"
@@ -138,8 +137,8 @@ std::uint16_t TiffCompressionTag(const std::string& path) {
 TEST_F(CliPictures, StoredTiffIndexChoosesTheCodecAsTheDesktopDoes) {
     const std::string file = MakeFile("data.bin", SeededBytes(300, 3));
     const std::pair<const char*, std::uint16_t> cases[] = {
-        {"0", COMPRESSION_LZW},  {"1", COMPRESSION_DEFLATE}, {"2", COMPRESSION_ADOBE_DEFLATE},
-        {"3", COMPRESSION_PIXARLOG}, {"-1", COMPRESSION_NONE},    {"7", COMPRESSION_NONE}};
+        {"0", COMPRESSION_LZW},      {"1", COMPRESSION_DEFLATE}, {"2", COMPRESSION_ADOBE_DEFLATE},
+        {"3", COMPRESSION_PIXARLOG}, {"-1", COMPRESSION_NONE},   {"7", COMPRESSION_NONE}};
     for (const auto& [stored, tag] : cases) {
         SCOPED_TRACE(stored);
         const std::string settings =
@@ -211,8 +210,8 @@ TEST_F(CliPictures, ALossyOutputIsRefusedBeforeAnythingIsWritten) {
 
 TEST_F(CliPictures, APictureWithoutAContainer) {
     // Without a classic container the picture may be sealed, which only a password can tell.
-    const std::vector<std::string> args = {"reveal", "--image", cover_, "--out", Path("out.bin"),
-                                           "--password-file", password_};
+    const std::vector<std::string> args = {"reveal",        "--image",         cover_,   "--out",
+                                           Path("out.bin"), "--password-file", password_};
     const auto r = RunCli(args);
     EXPECT_EQ(r.ExitCode, 2) << Describe(args, r);
     EXPECT_EQ(r.Err, kNoFileForPassword);
@@ -281,9 +280,9 @@ TEST_F(CliPictures, AFolderAsOutputTakesTheStoredShortName) {
 // characters, a terminal escape, a newline or bytes that are not text, is not used as a name.
 TEST_F(CliPictures, AStoredNameNeverLeavesTheFolder) {
     fs::create_directory(dir_ / "into");
-    for (const char* stored : {"..", ".", "../x", "a/b", "", "\x1b[2J.txt", "a\nb.txt", "a\rb",
-                               "\xff\xfe.txt", "a\\b.txt", "a b.txt", "toolongname.txt",
-                               "x.long"}) {
+    for (const char* stored :
+         {"..", ".", "../x", "a/b", "", "\x1b[2J.txt", "a\nb.txt", "a\rb", "\xff\xfe.txt",
+          "a\\b.txt", "a b.txt", "toolongname.txt", "x.long"}) {
         auto pixels = test::SeededCover(16, 16, 8);
         const auto header = BuildHeaderBytes({218893578, stored, 0, 3});
         std::vector<std::uint8_t> container(header.begin(), header.end());
@@ -405,10 +404,10 @@ TEST_F(CliPictures, SettingsFileAndOptions) {
 // Hiding refuses, before any work, what could never be revealed or would destroy an input.
 struct HideRefusal {
     const char* Name;
-    const char* Settings;                     // the settings file's text; nullptr: none
-    std::vector<std::string> Extra;           // more options
-    const char* Out;                          // "file", "cover", "link" or an output name
-    const char* File;                         // "fifo", "folder", "zero", "big" or nullptr
+    const char* Settings;            // the settings file's text; nullptr: none
+    std::vector<std::string> Extra;  // more options
+    const char* Out;                 // "file", "cover", "link" or an output name
+    const char* File;                // "fifo", "folder", "zero", "big" or nullptr
     int Exit;
     const char* Message;
     bool ClassicOnly = false;  // the sealed container takes no seed: it hides all the same
@@ -423,13 +422,36 @@ TEST_F(CliPictures, HideRefusesWhatCouldNeverComeBack) {
     fs::create_directory(dir_ / "folder");
     fs::create_symlink(file, dir_ / "link.bmp");
     const HideRefusal cases[] = {
-        {"StoredSeedZero", "seed=0\r\n", {}, "o.bmp", nullptr, 2, "not a permutation of 0..7", true},
+        {"StoredSeedZero",
+         "seed=0\r\n",
+         {},
+         "o.bmp",
+         nullptr,
+         2,
+         "not a permutation of 0..7",
+         true},
         {"StoredSeedMinusOne", "seed=-1\r\n", {}, "o.bmp", nullptr, 2, "Give --seed", true},
-        {"StoredSeedRepeated", "seed=$0101010101010101\r\n", {}, "o.bmp", nullptr, 2,
-         "1,1,1,1,1,1,1,1", true},
-        {"UnknownStoredCipher", "algo=NoSuchCipher\r\n", {}, "o.bmp", nullptr, 1,
+        {"StoredSeedRepeated",
+         "seed=$0101010101010101\r\n",
+         {},
+         "o.bmp",
+         nullptr,
+         2,
+         "1,1,1,1,1,1,1,1",
+         true},
+        {"UnknownStoredCipher",
+         "algo=NoSuchCipher\r\n",
+         {},
+         "o.bmp",
+         nullptr,
+         1,
          "unknown cipher 'NoSuchCipher'"},
-        {"StoredCipherWithABlank", "algo=rijndael \r\n", {}, "o.bmp", nullptr, 1,
+        {"StoredCipherWithABlank",
+         "algo=rijndael \r\n",
+         {},
+         "o.bmp",
+         nullptr,
+         1,
          "unknown cipher 'rijndael '"},
         {"EmptyStoredCipher", "algo=/nil\r\n", {}, "o.bmp", nullptr, 1, "unknown cipher ''"},
         {"OutIsTheFile", nullptr, {}, "file", nullptr, 1, "same file as --file"},
@@ -446,8 +468,7 @@ TEST_F(CliPictures, HideRefusesWhatCouldNeverComeBack) {
             std::vector<std::string> extra = c.Extra;
             extra.insert(extra.end(), {"--format", format});
             if (c.Settings != nullptr) {
-                extra.insert(extra.end(),
-                             {"--settings", MakeFile("r.seed", AsBytes(c.Settings))});
+                extra.insert(extra.end(), {"--settings", MakeFile("r.seed", AsBytes(c.Settings))});
             }
             const std::string out = std::string(c.Out) == "file"    ? file
                                     : std::string(c.Out) == "cover" ? cover_
@@ -529,8 +550,8 @@ TEST_F(CliPictures, RevealReplacesAFileOnlyWithForce) {
         SCOPED_TRACE(existing);
         test::WriteFileBytes(existing, mine);
         const std::string out = existing == inFolder ? Path("into") : existing;
-        const auto refused =
-            RunCli({"reveal", "--image", Path("h.bmp"), "--out", out, "--password-file", password_});
+        const auto refused = RunCli(
+            {"reveal", "--image", Path("h.bmp"), "--out", out, "--password-file", password_});
         EXPECT_EQ(refused.ExitCode, 2);
         EXPECT_NE(refused.Err.find("'" + existing + "' exists; give --force"), std::string::npos)
             << refused.Err;

@@ -29,10 +29,21 @@ class CliSearch : public ::testing::Test {
         plain_ = SeededBytes(700, 21);
         test::WriteFileBytes(dir_ / "notes.txt", plain_);
         // Hidden with a seed, cipher and mode that are none of the defaults.
-        const std::vector<std::string> hide = {
-            "hide",   "--cover",         cover_,          "--file", Path("notes.txt"),
-            "--out",  Path("other.bmp"), "--password-file", Path("password"),
-            "--seed", "3,1,4,0,5,2,7,6", "--cipher",      "Rijndael", "--mode", "cbc"};
+        const std::vector<std::string> hide = {"hide",
+                                               "--cover",
+                                               cover_,
+                                               "--file",
+                                               Path("notes.txt"),
+                                               "--out",
+                                               Path("other.bmp"),
+                                               "--password-file",
+                                               Path("password"),
+                                               "--seed",
+                                               "3,1,4,0,5,2,7,6",
+                                               "--cipher",
+                                               "Rijndael",
+                                               "--mode",
+                                               "cbc"};
         const auto hidden = RunCli(hide);
         ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
     }
@@ -44,8 +55,8 @@ class CliSearch : public ::testing::Test {
 
     test::CliResult Reveal(const std::string& out, std::vector<std::string> extra = {},
                            const std::string& password = "password") {
-        std::vector<std::string> args = {"reveal", "--image", Path("other.bmp"), "--out", out,
-                                         "--password-file", Path(password)};
+        std::vector<std::string> args = {"reveal", "--image",         Path("other.bmp"), "--out",
+                                         out,      "--password-file", Path(password)};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCli(args);
     }
@@ -119,13 +130,13 @@ TEST_F(CliSearch, InfoTellsWhatThePictureHolds) {
                                                    "--password-file", Path("password")};
     r = RunCli(withPassword);
     ASSERT_EQ(r.ExitCode, 0) << Describe(withPassword, r);
-    for (const char* line : {"seed: 3,1,4,0,5,2,7,6\n", "name: notes.txt\n", "cipher: Rijndael\n",
-                             "mode: cbc\n"}) {
+    for (const char* line :
+         {"seed: 3,1,4,0,5,2,7,6\n", "name: notes.txt\n", "cipher: Rijndael\n", "mode: cbc\n"}) {
         EXPECT_NE(r.Out.find(line), std::string::npos) << line << r.Out;
     }
 
-    const std::vector<std::string> wrong = {"info", "--image", Path("other.bmp"),
-                                            "--password-file", Path("wrong")};
+    const std::vector<std::string> wrong = {"info", "--image", Path("other.bmp"), "--password-file",
+                                            Path("wrong")};
     r = RunCli(wrong);
     EXPECT_EQ(r.ExitCode, 0) << Describe(wrong, r);
     EXPECT_NE(r.Out.find("cipher: none matches the password\n"), std::string::npos) << r.Out;

@@ -163,8 +163,8 @@ TEST(BitCarrier, ExtractingARunMatchesTheWholeWalk) {
         std::size_t First, Count;
         int Rows;
     };
-    const Run runs[] = {{0, 24, 1}, {24, 13, 1}, {5, 32, 1}, {30, 10, 2},
-                        {36, 1, 1}, {37, 74, 2}, {0, 333, 9}, {24, 309, 9}, {332, 1, 1}, {7, 0, 0}};
+    const Run runs[] = {{0, 24, 1},  {24, 13, 1}, {5, 32, 1},   {30, 10, 2}, {36, 1, 1},
+                        {37, 74, 2}, {0, 333, 9}, {24, 309, 9}, {332, 1, 1}, {7, 0, 0}};
     for (const Run& run : runs) {
         SCOPED_TRACE(std::to_string(run.First) + "+" + std::to_string(run.Count));
         std::vector<std::uint8_t> out(run.Count + 1, 0xA5);
@@ -214,8 +214,8 @@ TEST(BitCarrier, EveryPermutationSeedCarriesEveryByteValue) {
 TEST(BitCarrier, PicturesWithoutPixelsAreWalkedAsEmpty) {
     std::uint8_t untouchable[4] = {1, 2, 3, 4};
     const std::uint8_t bytes[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    for (const auto& [width, height] : {std::pair{-3, 5}, std::pair{0, 5}, std::pair{5, 0},
-                                        std::pair{4, -2}}) {
+    for (const auto& [width, height] :
+         {std::pair{-3, 5}, std::pair{0, 5}, std::pair{5, 0}, std::pair{4, -2}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         EXPECT_EQ(EmbedContainer({untouchable, 12, width, height}, bytes, 0, DefaultBitSeed), 0);
         EXPECT_THROW(EmbedContainer({untouchable, 12, width, height}, bytes, 8, DefaultBitSeed),

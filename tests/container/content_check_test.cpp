@@ -102,8 +102,10 @@ TEST_F(ContentCheckBeside, PaddedTailStaysWithinTheCapacity) {
 // A reveal whose cipher run fails part way (or never starts) must not leave the check waiting.
 TEST_F(ContentCheckBeside, AnUnfinishedRevealReleasesTheCheck) {
     std::vector<std::uint8_t> buffer(300000);
-    { CheckBesideCipher untouched(key_, buffer.data(), buffer.size(), buffer.size(),
-                                  Side::PlainAfterCipher); }
+    {
+        CheckBesideCipher untouched(key_, buffer.data(), buffer.size(), buffer.size(),
+                                    Side::PlainAfterCipher);
+    }
     CheckBesideCipher partly(key_, buffer.data(), buffer.size(), buffer.size(),
                              Side::PlainAfterCipher);
     partly.CipherStream().Write(buffer.data(), 70000);

@@ -177,8 +177,8 @@ TEST_F(HiddenFile, OldEcbContainersCarryOnlyTheFileSize) {
         std::size_t Size;
     };
     const Case cases[] = {
-        {"Gost", 8, 64},           {"Gost", 8, 1003}, {"Rijndael", 16, 5000},
-        {"Rijndael", 16, 4096 + 32}, {"3Way", 12, 4100}, {"3Way", 12, 300},
+        {"Gost", 8, 64},    {"Gost", 8, 1003}, {"Rijndael", 16, 5000}, {"Rijndael", 16, 4096 + 32},
+        {"3Way", 12, 4100}, {"3Way", 12, 300},
     };
     for (const Case& c : cases) {
         for (const bool withCheck : {false, true}) {
@@ -341,13 +341,15 @@ TEST_F(HiddenFile, PreparingBesideOtherWork) {
     EXPECT_EQ(together->ShortName, alone.ShortName);
 
     TCipherManager unwanted;
-    EXPECT_FALSE(PrepareContainerBeside(path, kPassword, settings, unwanted, [] {}, [] { return false; })
+    EXPECT_FALSE(PrepareContainerBeside(
+                     path, kPassword, settings, unwanted, [] {}, [] { return false; })
                      .has_value());
 
     struct CoverFailed : std::exception {};
     TCipherManager failedMeanwhile;
-    EXPECT_THROW(PrepareContainerBeside(path, kPassword, settings, failedMeanwhile,
-                                        [] { throw CoverFailed(); }, [] { return true; }),
+    EXPECT_THROW(PrepareContainerBeside(
+                     path, kPassword, settings, failedMeanwhile, [] { throw CoverFailed(); },
+                     [] { return true; }),
                  CoverFailed);
 
     TCipherManager missing;

@@ -52,11 +52,21 @@ struct StoredNameCase {
 
 TEST(HideChecks, OnlyAPlainStoredNameIsUsed) {
     const StoredNameCase cases[] = {
-        {"notes.txt", "notes.txt"}, {"REPORT~1.DOC", "REPORT~1.DOC"}, {"A", "A"},
-        {"", "restored"},           {".", "restored"},                {"..", "restored"},
-        {"a/b", "restored"},        {"a\\b", "restored"},             {"\x1b[2J.txt", "restored"},
-        {"a\nb", "restored"},       {"\xff.txt", "restored"},         {"a b.txt", "restored"},
-        {".bashrc", "restored"},    {"toolongname", "restored"},      {"x.long", "restored"},
+        {"notes.txt", "notes.txt"},
+        {"REPORT~1.DOC", "REPORT~1.DOC"},
+        {"A", "A"},
+        {"", "restored"},
+        {".", "restored"},
+        {"..", "restored"},
+        {"a/b", "restored"},
+        {"a\\b", "restored"},
+        {"\x1b[2J.txt", "restored"},
+        {"a\nb", "restored"},
+        {"\xff.txt", "restored"},
+        {"a b.txt", "restored"},
+        {".bashrc", "restored"},
+        {"toolongname", "restored"},
+        {"x.long", "restored"},
     };
     for (const auto& c : cases) EXPECT_EQ(UsableStoredName(c.Stored), c.Used) << c.Stored;
 }

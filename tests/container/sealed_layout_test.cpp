@@ -213,7 +213,10 @@ TEST(UsableSealedName, KeepsPlainNamesAndTurnsTheRestIntoRestored) {
              Case{"notes.txt", "notes.txt"},
              Case{"Ünïcödé – 日本語 😀.txt", "Ünïcödé – 日本語 😀.txt"},
              Case{".hidden", ".hidden"},
-             Case{"a b\xC2\xA0" "c", "a b\xC2\xA0" "c"},  // a no-break space is printable
+             Case{"a b\xC2\xA0"
+                  "c",
+                  "a b\xC2\xA0"
+                  "c"},  // a no-break space is printable
              Case{std::string(255, 'x'), std::string(255, 'x')},
              Case{"", "restored"},
              Case{".", "restored"},

@@ -73,7 +73,8 @@ TEST_F(SettingsSearch, TheOrderTriesTheConfiguredCipherFirstAndEveryPairOnce) {
 }
 
 TEST_F(SettingsSearch, SeedCandidatesHoldTheHidingSeedAndPreferTheConfiguredOne) {
-    const auto picture = Hide(SeededBytes(300, 1), Settings("Gost", TCipherMode::cmCTS, kOtherSeed));
+    const auto picture =
+        Hide(SeededBytes(300, 1), Settings("Gost", TCipherMode::cmCTS, kOtherSeed));
     const auto candidates = FindSeedCandidates(picture.View(), DefaultBitSeed, 218893578);
     ASSERT_FALSE(candidates.empty());
     const auto hiding = std::find_if(candidates.begin(), candidates.end(),

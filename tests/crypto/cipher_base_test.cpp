@@ -129,7 +129,8 @@ TEST(CipherBase, EcbOutOfPlaceLeavesTheSourceAlone) {
     const auto plain = test::SeededBytes(3 * kN, 7);
     auto source = plain;
     std::vector<std::uint8_t> dest(plain.size());
-    Keyed(TCipherMode::cmECB)->EncryptBytes(source.data(), dest.data(), static_cast<std::int64_t>(dest.size()));
+    Keyed(TCipherMode::cmECB)
+        ->EncryptBytes(source.data(), dest.data(), static_cast<std::int64_t>(dest.size()));
     EXPECT_EQ(source, plain);
     EXPECT_EQ(dest, Encrypt(TCipherMode::cmECB, plain));
 }
@@ -166,7 +167,8 @@ TEST(CipherBase, StrictKeyLengthRefusesLongKeysAndWipes) {
     } catch (const ECipherException& e) {
         EXPECT_EQ(e.FailureCode(), 2);
         EXPECT_STREQ(e.what(),
-                     "Length from Encryptionkey is invalid.\r\nKeysize for TCipher_Gost must be to 0-32 bytes");
+                     "Length from Encryptionkey is invalid.\r\nKeysize for TCipher_Gost must be to "
+                     "0-32 bytes");
     }
     SetStrictKeyLength(false);
     EXPECT_FALSE(c->IsReady());

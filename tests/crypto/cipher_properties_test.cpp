@@ -25,7 +25,7 @@ constexpr TCipherMode kFileModes[] = {TCipherMode::cmCTS, TCipherMode::cmCBC, TC
                                       TCipherMode::cmOFB, TCipherMode::cmECB};
 
 class EveryCipher : public ::testing::TestWithParam<const CipherClass*> {
-protected:
+  protected:
     const CipherClass& Cls() const { return *GetParam(); }
     std::size_t N() const { return static_cast<std::size_t>(Cls().Sizes.BlockBytes); }
     std::unique_ptr<TCipher> WithKey(const std::vector<std::uint8_t>& key) const {
@@ -58,8 +58,9 @@ TEST_P(EveryCipher, RefusesToCodeWithoutAKey) {
         FAIL() << "no exception for a cipher without a key";
     } catch (const ECipherException& e) {
         EXPECT_EQ(e.FailureCode(), 3);
-        EXPECT_EQ(std::string(e.what()), std::string(Cls().ClassName) +
-                                             " is not initialized call Init() or InitKey() before.");
+        EXPECT_EQ(
+            std::string(e.what()),
+            std::string(Cls().ClassName) + " is not initialized call Init() or InitKey() before.");
     }
     EXPECT_THROW(c->DecryptBytes(data.data(), data.data(), N()), ECipherException);
     EXPECT_EQ(data, before);
@@ -99,7 +100,8 @@ TEST_P(EveryCipher, EveryModeRoundTripsAtEveryLengthUpToThreeBlocks) {
 TEST_P(EveryCipher, EveryKeyLengthRoundTrips) {
     const std::size_t n = N();
     const auto plain = test::SeededBytes(2 * n + 3, 99);
-    for (std::int32_t length = 1; length <= Cls().Sizes.MaxKeySize; length += length < 64 ? 1 : 37) {
+    for (std::int32_t length = 1; length <= Cls().Sizes.MaxKeySize;
+         length += length < 64 ? 1 : 37) {
         const auto key = test::SeededBytes(static_cast<std::size_t>(length), 500 + length);
         // A cipher may refuse key lengths it cannot take; it must then be left without a key.
         auto probe = Cls().Create();
@@ -124,12 +126,14 @@ TEST_P(EveryCipher, EveryKeyLengthRoundTrips) {
 TEST_P(EveryCipher, LongRunsAgreeWithOneCallPerBlock) {
     const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), 3);
     const std::size_t n = N();
-    for (const std::size_t blocks : {std::size_t{4}, std::size_t{27}, std::size_t{129},
-                                     std::size_t{1040 / n + 61}}) {
-        const auto plain = test::SeededBytes(blocks * n + 3, 4 + static_cast<std::uint32_t>(blocks));
+    for (const std::size_t blocks :
+         {std::size_t{4}, std::size_t{27}, std::size_t{129}, std::size_t{1040 / n + 61}}) {
+        const auto plain =
+            test::SeededBytes(blocks * n + 3, 4 + static_cast<std::uint32_t>(blocks));
         const auto size = static_cast<std::int64_t>(plain.size());
         for (TCipherMode mode : kFileModes) {
-            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", " + std::to_string(blocks) + " blocks");
+            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", " + std::to_string(blocks) +
+                         " blocks");
             const auto cipher = [&] {
                 auto c = WithKey(key);
                 c->ChainMode = mode;
@@ -182,7 +186,8 @@ TEST_P(EveryCipher, TheSameKeyGivesTheSameIvAndCiphertext) {
 }
 
 TEST_P(EveryCipher, LongerKeysAreCut) {
-    const auto longKey = test::SeededBytes(static_cast<std::size_t>(Cls().Sizes.MaxKeySize) + 9, 21);
+    const auto longKey =
+        test::SeededBytes(static_cast<std::size_t>(Cls().Sizes.MaxKeySize) + 9, 21);
     const std::vector<std::uint8_t> cut(longKey.begin(), longKey.begin() + Cls().Sizes.MaxKeySize);
     auto a = WithKey(longKey);
     auto b = WithKey(cut);
@@ -195,9 +200,9 @@ TEST_P(EveryCipher, LongerKeysAreCut) {
 // Short key lengths each cipher refuses; every other registered cipher takes all short keys,
 // the empty key included.
 const std::map<std::string, std::set<std::size_t>> kRefusedShortKeys = {
-    {"TCipher_Blowfish", {0}}, {"TCipher_Diamond2", {0}}, {"TCipher_Diamond2Lite", {0}},
+    {"TCipher_Blowfish", {0}}, {"TCipher_Diamond2", {0}},      {"TCipher_Diamond2Lite", {0}},
     {"TCipher_FROG", {0}},     {"TCipher_Mars", {0, 1, 2, 3}}, {"TCipher_RC2", {0}},
-    {"TCipher_RC4", {0}},      {"TCipher_RC5", {0}},         {"TCipher_RC6", {0}},
+    {"TCipher_RC4", {0}},      {"TCipher_RC5", {0}},           {"TCipher_RC6", {0}},
     {"TCipher_SCOP", {0}},
 };
 

@@ -86,7 +86,8 @@ TEST_P(CipherVectors, Reproduced) {
     if (withMode) {
         decipher->DecryptBytes(back.data(), back.data(), static_cast<std::int64_t>(back.size()));
     } else {
-        for (std::size_t at = 0; at < back.size(); at += n) decipher->DecryptBlock(back.data() + at);
+        for (std::size_t at = 0; at < back.size(); at += n)
+            decipher->DecryptBlock(back.data() + at);
     }
     EXPECT_EQ(test::ToHex(back), test::ToHex(in));
 }

@@ -1,9 +1,10 @@
+#include "crypto/hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <new>
 
-#include "crypto/hash.h"
 #include "crypto/skein.h"
 #include "tests/support/hex.h"
 #include "tests/support/kat_file.h"
@@ -36,7 +37,8 @@ TEST(RipeMD256, PublishedValues) {
 TEST(RipeMD256, ReferenceVectorIsTheDigestOfSharedTestData) {
     const auto d = RipeMD256(SharedTestData.data(), SharedTestData.size());
     EXPECT_EQ(ToHex(d.data(), 32), ToHex(THash_RipeMD256::StaticClass().ReferenceVector, 32));
-    EXPECT_EQ(ToHex(d.data(), 32), "C3B1D7ACA89A477A38D36D39EF00FB45FC4EC31A7121DB9E1C76C5DE998818C2");
+    EXPECT_EQ(ToHex(d.data(), 32),
+              "C3B1D7ACA89A477A38D36D39EF00FB45FC4EC31A7121DB9E1C76C5DE998818C2");
     EXPECT_EQ(THash_RipeMD256::StaticClass().DigestLength, 32);
 }
 
@@ -85,7 +87,8 @@ TEST(Skein512, KnownAnswers) {
     for (const auto& r : records) {
         const auto message = FromHex(r.at("Msg"));
         std::uint8_t out[32];
-        ASSERT_EQ(hashnowadv(256, message.data(), out, static_cast<std::int32_t>(message.size())), 0);
+        ASSERT_EQ(hashnowadv(256, message.data(), out, static_cast<std::int32_t>(message.size())),
+                  0);
         EXPECT_EQ(ToHex(out, 32), r.at("MD")) << "Len " << r.at("Len");
     }
 }

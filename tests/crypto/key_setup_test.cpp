@@ -1,10 +1,11 @@
+#include "crypto/key_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "crypto/ciphers/gost.h"
 #include "crypto/hash.h"
-#include "crypto/key_setup.h"
 #include "crypto/skein.h"
 #include "tests/support/hex.h"
 #include "tests/support/kat_file.h"
@@ -29,7 +30,8 @@ TEST(KeySetup, DigestFirstRoundAndStretchingMatchTheKnownAnswers) {
     for (const auto& r : Passwords()) {
         if (!r.count("Stretched")) continue;
         const std::string password = PasswordText(r);
-        auto digest = RipeMD256(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+        auto digest =
+            RipeMD256(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
         EXPECT_EQ(ToHex(digest.data(), 32), r.at("RIPEMD256"));
         auto once = digest;
         std::uint8_t round1[32];

@@ -1,10 +1,11 @@
 // Chunked runs over streams and files, chains of protections, and the small shared helpers.
+#include "crypto/protection.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "crypto/ciphers/gost.h"
-#include "crypto/protection.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
@@ -15,7 +16,7 @@ using test::WriteFileBytes;
 
 // Records the hooks it sees; can be told to fail in a chunk.
 class Recorder final : public TProtection {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log) : log_(log) {}
     ~Recorder() override {
         if (log_) log_->push_back("destroyed");
@@ -28,7 +29,7 @@ public:
     }
     int failAt_ = -1;
 
-private:
+  private:
     std::vector<std::string>* log_;
     int chunks_ = 0;
 };
@@ -36,7 +37,8 @@ private:
 struct ProgressLog {
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     ProgressLog() {
-        SetProgressHandler([this](TProtection*, std::int64_t c, std::int64_t m) { calls.emplace_back(c, m); });
+        SetProgressHandler(
+            [this](TProtection*, std::int64_t c, std::int64_t m) { calls.emplace_back(c, m); });
     }
     ~ProgressLog() { SetProgressHandler(nullptr); }
 };
@@ -85,8 +87,9 @@ TEST(Protection, AFailingChunkStillEndsTheRun) {
     Recorder r(&log);
     r.failAt_ = 1;
     MemoryStream data(std::vector<std::uint8_t>(10000, 1));
-    EXPECT_THROW(r.ProcessStream(&data, nullptr, -1, ProtectionAction::ActEncode, TCipherMode::cmCTS),
-                 std::runtime_error);
+    EXPECT_THROW(
+        r.ProcessStream(&data, nullptr, -1, ProtectionAction::ActEncode, TCipherMode::cmCTS),
+        std::runtime_error);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "chunk 4096", "chunk 4096", "end"}));
 }
 
@@ -129,8 +132,9 @@ TEST(Protection, ProgressRunsPerChunkAndEcbPadsToWholeChunks) {
     MemoryStream source(std::vector<std::uint8_t>(10000)), dest;
     ProgressLog progress;
     cipher->ProcessStream(&source, &dest, -1, ProtectionAction::ActEncode, TCipherMode::cmCTS);
-    EXPECT_EQ(progress.calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                  {0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}));
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                  {0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}));
 }
 
 TEST(Protection, ProcessFileInPlaceToAnotherFileAndCalculate) {
@@ -192,7 +196,8 @@ TEST(Protection, CipherWithoutKeyFailsBeforeReading) {
     WriteFileBytes(a, std::vector<std::uint8_t>(50, 1));
     TCipher_Gost cipher;
     try {
-        cipher.ProcessFile(a, (dir / "b.bin").string(), ProtectionAction::ActEncode, TCipherMode::cmCTS);
+        cipher.ProcessFile(a, (dir / "b.bin").string(), ProtectionAction::ActEncode,
+                           TCipherMode::cmCTS);
         FAIL();
     } catch (const ECipherException& e) {
         EXPECT_EQ(e.FailureCode(), 3);

@@ -12,17 +12,49 @@ namespace lumvault {
 namespace {
 
 // The display names in the order the settings dialog lists them.
-const std::vector<std::string> kCatalogue = {
-    "3Way", "Blowfish", "Gost", "IDEA", "Q128", "SAFER-K40", "SAFER-SK40", "SAFER-K64",
-    "SAFER-SK64", "SAFER-K128", "SAFER-SK128", "SCOP", "Shark", "Square", "TEA", "TEA extended",
-    "Twofish", "Cast 128", "Cast 256", "DES Single 8byte", "DES Double 8byte",
-    "DES Double 16byte", "DES Triple 8byte", "DES Triple 16byte", "DES Triple 24byte", "DESX",
-    "Diamond II", "Diamond II Lite", "FROG", "Mars", "Misty 1", "NewDES", "RC2", "RC4", "RC5",
-    "RC6", "Rijndael", "Sapphire II", "Skipjack"};
+const std::vector<std::string> kCatalogue = {"3Way",
+                                             "Blowfish",
+                                             "Gost",
+                                             "IDEA",
+                                             "Q128",
+                                             "SAFER-K40",
+                                             "SAFER-SK40",
+                                             "SAFER-K64",
+                                             "SAFER-SK64",
+                                             "SAFER-K128",
+                                             "SAFER-SK128",
+                                             "SCOP",
+                                             "Shark",
+                                             "Square",
+                                             "TEA",
+                                             "TEA extended",
+                                             "Twofish",
+                                             "Cast 128",
+                                             "Cast 256",
+                                             "DES Single 8byte",
+                                             "DES Double 8byte",
+                                             "DES Double 16byte",
+                                             "DES Triple 8byte",
+                                             "DES Triple 16byte",
+                                             "DES Triple 24byte",
+                                             "DESX",
+                                             "Diamond II",
+                                             "Diamond II Lite",
+                                             "FROG",
+                                             "Mars",
+                                             "Misty 1",
+                                             "NewDES",
+                                             "RC2",
+                                             "RC4",
+                                             "RC5",
+                                             "RC6",
+                                             "Rijndael",
+                                             "Sapphire II",
+                                             "Skipjack"};
 
 // A class that is never registered.
 class TCipher_Unlisted final : public TCipher {
-public:
+  public:
     static constexpr CipherSizes Sizes{8, 4, 0};
     static const std::uint8_t ReferenceVector[32];
     static const CipherClass& StaticClass() {
@@ -33,13 +65,13 @@ public:
     void EncryptBlock(std::uint8_t*) override {}
     void DecryptBlock(std::uint8_t*) override {}
 
-protected:
+  protected:
     void SetupSchedule(const std::uint8_t*, std::int32_t) override {}
 };
 const std::uint8_t TCipher_Unlisted::ReferenceVector[32] = {};
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { RegisterCatalogue(); }
 };
 

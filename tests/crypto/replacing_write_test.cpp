@@ -98,8 +98,9 @@ TEST(WriteFileReplacing, PermissionsAndLinks) {
             }
             const auto bytes = test::SeededBytes(3000, 32);
             WriteFileReplacing(target.string(), bytes, kind);
-            const fs::path written =
-                c.existingMode == -2 ? linked : c.existingMode == -3 ? dir / "absent.bin" : target;
+            const fs::path written = c.existingMode == -2   ? linked
+                                     : c.existingMode == -3 ? dir / "absent.bin"
+                                                            : target;
             if (c.existingMode <= -2) {
                 EXPECT_TRUE(fs::is_symlink(target));
             }

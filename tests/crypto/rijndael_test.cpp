@@ -13,7 +13,6 @@
 namespace lumvault {
 namespace {
 
-
 std::unique_ptr<TCipher_Rijndael> Keyed(const std::vector<std::uint8_t>& key) {
     auto cipher = std::make_unique<TCipher_Rijndael>();
     cipher->LoadKey(key.data(), static_cast<std::int32_t>(key.size()));

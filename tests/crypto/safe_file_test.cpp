@@ -24,7 +24,8 @@ TEST(ReadWholeFile, FramesTheBytesWithoutCopying) {
 
         const auto framed = ReadWholeFile((dir / "f.bin").string(), 24, 4096);
         ASSERT_EQ(framed.size(), 24 + size);
-        EXPECT_TRUE(std::all_of(framed.begin(), framed.begin() + 24, [](auto b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(framed.begin(), framed.begin() + 24, [](auto b) { return b == 0; }));
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), framed.begin() + 24));
         EXPECT_GE(framed.capacity(), 24 + size + 4096);
     }
@@ -38,7 +39,8 @@ TEST(ReadWholeFile, ReadsAPipeToItsEnd) {
     const auto bytes = test::SeededBytes(200000, 22);
     std::thread writer([&] {
         std::ofstream out(fifo, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     });
     const auto read = ReadWholeFile(fifo, 3);
     writer.join();

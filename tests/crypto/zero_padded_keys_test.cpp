@@ -33,7 +33,8 @@ std::unique_ptr<TCipher> Loaded(const CipherClass& cls, const Bytes& key) {
 
 struct PaddedCipher {
     const CipherClass* Class;
-    std::vector<std::size_t> KeySizes;  // the sizes a shorter key is padded to; MaxKeySize when empty
+    std::vector<std::size_t>
+        KeySizes;  // the sizes a shorter key is padded to; MaxKeySize when empty
 };
 
 std::size_t PaddedLength(const PaddedCipher& c, std::size_t length) {

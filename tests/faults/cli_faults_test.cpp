@@ -49,12 +49,12 @@ class CliFaults : public ::testing::Test {
     }
     std::vector<std::string> Hide(const std::string& out, const std::string& passwordFile) const {
         // --force: the faults are about replacing an older output.
-        return {"hide",  "--cover", Path("cover.bmp"), "--file",          Path("notes.txt"),
+        return {"hide",  "--cover", Path("cover.bmp"), "--file",     Path("notes.txt"),
                 "--out", out,       "--password-file", passwordFile, "--force"};
     }
     std::vector<std::string> Reveal(const std::string& out, const std::string& passwordFile) const {
         return {"reveal", "--image",         Path("hidden.bmp"), "--out",
-                out,      "--password-file", passwordFile, "--force"};
+                out,      "--password-file", passwordFile,       "--force"};
     }
     void HideForReveal() {
         const ProgramRun run = Cli(Hide(Path("hidden.bmp"), Path("pw.txt")));
@@ -290,7 +290,8 @@ TEST_F(CliFaults, AnUnreadableConfigurationFolderGivesTheBuiltInSettings) {
     fs::create_directories(config / "lumvault");
     test::WriteFileBytes(config / "lumvault" / "lumvault.seed", Bytes("magic=5\r\n"));
     ProgramOptions options = Under(PermissionsEnforced());
-    options.Environment = {"HOME=" + (dir_ / "home").string(), "XDG_CONFIG_HOME=" + config.string()};
+    options.Environment = {"HOME=" + (dir_ / "home").string(),
+                           "XDG_CONFIG_HOME=" + config.string()};
     const PermissionsScope fixed(bin, fs::perms::owner_read | fs::perms::owner_exec);
     const PermissionsScope closed(config, fs::perms::none);
     const std::string program = (bin / "lumvault-cli").string();

@@ -1,7 +1,6 @@
 // Small files that claim huge pictures are refused before the memory for the pixels is taken,
 // with a message naming the file; among them the inputs the fuzz targets found.
 #include <gtest/gtest.h>
-
 #include <tiffio.h>
 
 #include <QImage>

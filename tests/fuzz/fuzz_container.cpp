@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!found) return 0;
     // The padded length, or for an old cmECB container without a check in a picture too small
     // for the padding, the hidden size alone (what such writers carried).
-    const auto padded = static_cast<std::size_t>(
-        lumvault::CarriedLength(found->Header.HiddenSize, settings.Mode));
+    const auto padded =
+        static_cast<std::size_t>(lumvault::CarriedLength(found->Header.HiddenSize, settings.Mode));
     const bool unpaddedOldEcb = settings.Mode == lumvault::TCipherMode::cmECB &&
                                 found->Header.Check == 0 &&
                                 found->Carried.size() == found->Header.HiddenSize;

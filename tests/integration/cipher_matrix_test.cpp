@@ -27,7 +27,8 @@ std::vector<const CipherClass*> RegisteredClasses() {
 QImage Cover() {
     QImage image(128, 80, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 2, y * 3, (x ^ y) & 0xFF));
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, (x ^ y) & 0xFF));
     }
     return image;
 }
@@ -55,13 +56,15 @@ TEST_P(CipherMatrix, HideSaveLoadRevealInEveryMode) {
             settings.CipherName = cls.ClassName;
             settings.Mode = mode;
             TCipherManager hider;
-            const PreparedContainer prepared = PrepareContainer(file.string(), "pass word", settings, hider);
+            const PreparedContainer prepared =
+                PrepareContainer(file.string(), "pass word", settings, hider);
             ASSERT_EQ(hider.CurrentClass().ClassName, std::string(cls.ClassName));
 
             QImage picture = Cover();
             ASSERT_LE(static_cast<std::int64_t>(prepared.Bytes.size()),
                       HideCapacity(picture.width(), picture.height()));
-            EmbedContainer(RowsOf(picture), prepared.Bytes.data(), prepared.Bytes.size(), settings.Seed);
+            EmbedContainer(RowsOf(picture), prepared.Bytes.data(), prepared.Bytes.size(),
+                           settings.Seed);
             const QString saved = QString::fromStdString(
                 (dir / ("hidden" + std::to_string(round) + "." + extensions[round % 3])).string());
             SavePictureByExtension(picture, saved, TiffCompression::Lzw);
@@ -82,7 +85,8 @@ std::string ClassNameOf(const ::testing::TestParamInfo<const CipherClass*>& info
     return info.param->ClassName;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, CipherMatrix, ::testing::ValuesIn(RegisteredClasses()), ClassNameOf);
+INSTANTIATE_TEST_SUITE_P(Registry, CipherMatrix, ::testing::ValuesIn(RegisteredClasses()),
+                         ClassNameOf);
 
 }  // namespace
 }  // namespace lumvault

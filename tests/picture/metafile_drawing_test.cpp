@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // width, than its device extent. Stretched to fill the page, its one triangle was stroked with a
 // pen 257 times taller than wide, which took seconds. The drawing keeps its own shape, centred.
 TEST(HostilePictures, AMetafileIsDrawnInItsOwnShape) {
-    const fs::path finding = test::TestDataDir() / ".." / "fuzz" / "regressions" /
-                             "picture_emf" / "frame_and_extent_of_different_shapes.emf";
+    const fs::path finding = test::TestDataDir() / ".." / "fuzz" / "regressions" / "picture_emf" /
+                             "frame_and_extent_of_different_shapes.emf";
     ASSERT_TRUE(fs::exists(finding));
     const QImage picture = LoadCoverPicture(QString::fromStdString(finding.string()));
     ASSERT_EQ(picture.width(), 96);

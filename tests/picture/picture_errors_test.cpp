@@ -136,10 +136,10 @@ std::vector<BadCase> BadCases() {
         // bytes), PNG (the end chunk's checksum) or RLE (the end mark after the last row).
         bool LastByteMatters;
     } fixtures[] = {
-        {"bmp_v3_24.bmp", true},    {"bmp_core_24.bmp", true},   {"bmp_v3_rle8.bmp", false},
-        {"bmp_v3_rle4.bmp", false}, {"jpeg_baseline.jpg", true}, {"jpeg_progressive.jpeg", true},
-        {"tiff_none.tif", false},   {"tiff_lzw.tiff", false},    {"tiff_zip_tiled.tiff", false},
-        {"png_rgb.png", false},     {"drawing.wmf", true},       {"drawing.emf", true},
+        {"bmp_v3_24.bmp", true},       {"bmp_core_24.bmp", true},   {"bmp_v3_rle8.bmp", false},
+        {"bmp_v3_rle4.bmp", false},    {"jpeg_baseline.jpg", true}, {"jpeg_progressive.jpeg", true},
+        {"tiff_none.tif", false},      {"tiff_lzw.tiff", false},    {"tiff_zip_tiled.tiff", false},
+        {"png_rgb.png", false},        {"drawing.wmf", true},       {"drawing.emf", true},
         {"webp_lossless.webp", false},
     };
     for (const auto& fixture : fixtures) {

@@ -1,10 +1,11 @@
 // The format table: what every row promises, and the lists and messages derived from it.
+#include "picture/picture_formats.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <filesystem>
 
-#include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "tests/support/hex.h"
 
@@ -19,7 +20,8 @@ TEST(PictureFormats, EveryRowIsWellFormed) {
         for (const QString& extension : format.Extensions) {
             EXPECT_TRUE(extension.startsWith(u'.')) << name;
             EXPECT_EQ(extension, extension.toLower()) << name;
-            EXPECT_FALSE(seen.contains(extension)) << "two formats claim " << extension.toStdString();
+            EXPECT_FALSE(seen.contains(extension))
+                << "two formats claim " << extension.toStdString();
             seen.insert(extension);
         }
         // Hidden bits survive only lossless pixels.

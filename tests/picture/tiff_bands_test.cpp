@@ -83,7 +83,8 @@ std::vector<std::uint32_t> WholeRead(const std::string& path) {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     EXPECT_NE(tif, nullptr);
     std::vector<std::uint32_t> raster(std::size_t{kWidth} * kHeight);
-    EXPECT_EQ(TIFFReadRGBAImageOriented(tif, kWidth, kHeight, raster.data(), ORIENTATION_TOPLEFT, 1), 1);
+    EXPECT_EQ(
+        TIFFReadRGBAImageOriented(tif, kWidth, kHeight, raster.data(), ORIENTATION_TOPLEFT, 1), 1);
     TIFFClose(tif);
     return raster;
 }
@@ -108,7 +109,8 @@ TEST(TiffBands, EveryBandSizeGivesTheWholeRead) {
         WriteTiff(path, layout);
         const auto expected = WholeRead(path);
         // One pixel a band (so one strip or tile row each), a few strips, and the whole picture.
-        for (const std::size_t band : {std::size_t{1}, std::size_t{kWidth * 12}, std::size_t{1} << 20}) {
+        for (const std::size_t band :
+             {std::size_t{1}, std::size_t{kWidth * 12}, std::size_t{1} << 20}) {
             SCOPED_TRACE(band);
             QImage image;
             ASSERT_NO_THROW(image = ReadTiffToBitmap(QString::fromStdString(path), band));
@@ -119,7 +121,8 @@ TEST(TiffBands, EveryBandSizeGivesTheWholeRead) {
                 const std::uint8_t* p = image.constScanLine(y);
                 for (int x = 0; x < kWidth; ++x, p += 3) {
                     const std::uint32_t want = expected[std::size_t(y) * kWidth + x];
-                    wrong += p[0] != TIFFGetR(want) || p[1] != TIFFGetG(want) || p[2] != TIFFGetB(want);
+                    wrong +=
+                        p[0] != TIFFGetR(want) || p[1] != TIFFGetG(want) || p[2] != TIFFGetB(want);
                 }
             }
             EXPECT_EQ(wrong, 0);

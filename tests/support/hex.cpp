@@ -12,11 +12,16 @@ std::vector<std::uint8_t> FromHex(std::string_view hex) {
     int high = -1;
     for (char c : hex) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c == ' ' || c == ':') continue;
-        else throw std::invalid_argument("bad hex: " + std::string(hex));
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c == ' ' || c == ':')
+            continue;
+        else
+            throw std::invalid_argument("bad hex: " + std::string(hex));
         if (high < 0) {
             high = v;
         } else {
@@ -39,10 +44,13 @@ std::string ToHex(const std::uint8_t* data, std::size_t size) {
     return s;
 }
 
-std::filesystem::path TestDataDir() { return LUMVAULT_TEST_DATA_DIR; }
+std::filesystem::path TestDataDir() {
+    return LUMVAULT_TEST_DATA_DIR;
+}
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumvault-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumvault-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

@@ -10,14 +10,16 @@ namespace lumvault::test {
 
 std::vector<std::uint8_t> FromHex(std::string_view hex);
 std::string ToHex(const std::uint8_t* data, std::size_t size);
-inline std::string ToHex(const std::vector<std::uint8_t>& v) { return ToHex(v.data(), v.size()); }
+inline std::string ToHex(const std::vector<std::uint8_t>& v) {
+    return ToHex(v.data(), v.size());
+}
 
 // The folder of committed test data (known-answer files, picture fixtures).
 std::filesystem::path TestDataDir();
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -25,7 +27,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -20,7 +20,9 @@ struct VectorCase {
 };
 
 // Shown in test names and failure messages instead of the object's bytes.
-inline void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.File << ":" << c.Line; }
+inline void PrintTo(const VectorCase& c, std::ostream* os) {
+    *os << c.File << ":" << c.Line;
+}
 
 std::vector<VectorCase> ReadVectorFile(const std::filesystem::path& path);
 std::vector<VectorCase> ReadAllVectorFiles(const std::filesystem::path& folder);
