@@ -17,9 +17,9 @@
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
 #include "picture/pixel_rows.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {

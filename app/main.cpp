@@ -10,8 +10,8 @@
 #include "app/start_arguments.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
-#include "crypto/core_dumps.h"
 #include "lumvault_version.h"
+#include "platform/core_dumps.h"
 #include "settings/program_settings.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "crypto/cipher_manager.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
 #include "picture/pixel_rows.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 #include "settings/cfg.h"
 #include "settings/stored_settings.h"
 

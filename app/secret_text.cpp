@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 

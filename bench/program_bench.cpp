@@ -28,10 +28,10 @@
 #include "container/hidden_file.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
-#include "crypto/safe_file.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "platform/safe_file.h"
 
 namespace lumvault::bench {
 namespace {

@@ -8,10 +8,10 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/password.h"
-#include "crypto/byte_stream.h"
 #include "crypto/cipher_registry.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
+#include "platform/byte_stream.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault::cli {
 namespace {

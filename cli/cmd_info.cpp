@@ -11,9 +11,9 @@
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "container/settings_search.h"
-#include "crypto/secure_wipe.h"
 #include "picture/picture_loader.h"
 #include "picture/pixel_rows.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault::cli {
 namespace {

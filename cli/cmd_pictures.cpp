@@ -18,12 +18,12 @@
 #include "container/sealed_container.h"
 #include "container/sealed_file.h"
 #include "container/short_name.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault::cli {
 namespace {

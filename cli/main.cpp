@@ -7,8 +7,8 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "crypto/cipher_registry.h"
-#include "crypto/core_dumps.h"
 #include "lumvault_version.h"
+#include "platform/core_dumps.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <random>
 
-#include "crypto/file_descriptor.h"
 #include "picture/picture_error.h"
+#include "platform/file_descriptor.h"
 
 namespace lumvault::cli {
 namespace {

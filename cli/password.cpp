@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "cli/arguments.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault::cli {
 namespace {

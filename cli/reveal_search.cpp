@@ -1,7 +1,7 @@
 #include "cli/reveal_search.h"
 
 #include "container/settings_search.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault::cli {
 namespace {

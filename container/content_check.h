@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "crypto/byte_stream.h"
+#include "platform/byte_stream.h"
 
 namespace lumvault {
 

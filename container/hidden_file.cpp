@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "container/short_name.h"
-#include "crypto/byte_stream.h"
 #include "crypto/bytes.h"
 #include "crypto/hash.h"
 #include "crypto/key_setup.h"
-#include "crypto/safe_file.h"
-#include "crypto/secure_wipe.h"
+#include "platform/byte_stream.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

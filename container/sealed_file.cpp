@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "crypto/errors.h"
-#include "crypto/safe_file.h"
+#include "platform/safe_file.h"
 
 namespace lumvault {
 

@@ -13,7 +13,7 @@
 #include "container/content_check.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/key_setup.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "crypto/bytes.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+// EFileError: the file layer's exception, thrown by the framework's file runs too.
+#include "platform/file_error.h"
+
 namespace lumvault {
 
 // A protection chain that would close a cycle.
@@ -28,12 +31,6 @@ class ECipherException : public std::runtime_error {
 
   private:
     std::int32_t failureCode_;
-};
-
-// A file that cannot be opened, created, read or written; the message names the file.
-class EFileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
 };
 
 // Argument, state and invariant checks, kept apart so the kind of fault is plain.

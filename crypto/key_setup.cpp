@@ -7,8 +7,8 @@
 
 #include "crypto/cipher.h"
 #include "crypto/hash.h"
-#include "crypto/secure_wipe.h"
 #include "crypto/skein.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 

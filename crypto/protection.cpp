@@ -7,7 +7,7 @@
 #include <mutex>
 #include <random>
 
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "crypto/byte_stream.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/errors.h"
+#include "platform/byte_stream.h"
 
 namespace lumvault {
 

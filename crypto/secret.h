@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/file_descriptor.h"
 #include "picture/picture_error.h"
+#include "platform/file_descriptor.h"
 
 namespace lumvault {
 namespace {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "crypto/safe_file.h"
+#include "platform/safe_file.h"
 
 namespace lumvault {
 namespace {

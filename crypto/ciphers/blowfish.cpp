@@ -5,8 +5,8 @@
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/blowfish_tables.h"
-#include "crypto/secure_wipe.h"
 #include "crypto/word_cipher_impl.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

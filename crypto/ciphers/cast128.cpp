@@ -9,8 +9,8 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/cast_tables.h"
 #include "crypto/pinned.h"
-#include "crypto/secure_wipe.h"
 #include "crypto/word_cipher_impl.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers/des_core.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -11,7 +11,7 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/des_tables.h"
 #include "crypto/pinned.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

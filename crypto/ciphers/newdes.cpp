@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "crypto/ciphers/newdes_tables.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

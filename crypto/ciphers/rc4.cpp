@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "crypto/bytes.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

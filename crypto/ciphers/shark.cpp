@@ -14,7 +14,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers/square_field.h"
-#include "crypto/secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -7,8 +7,8 @@
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/skipjack_tables.h"
-#include "crypto/secure_wipe.h"
 #include "crypto/word_cipher_impl.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

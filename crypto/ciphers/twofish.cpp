@@ -10,8 +10,8 @@
 #include "crypto/bytes.h"
 #include "crypto/ciphers/twofish_tables.h"
 #include "crypto/pinned.h"
-#include "crypto/secure_wipe.h"
 #include "crypto/word_cipher_impl.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/byte_stream.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
 #include "crypto/key_setup.h"
+#include "platform/byte_stream.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {

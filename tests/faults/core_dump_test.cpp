@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "crypto/core_dumps.h"
 #include "fault_injection.h"
+#include "platform/core_dumps.h"
 
 namespace lumvault::faults {
 namespace {

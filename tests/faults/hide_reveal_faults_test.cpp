@@ -10,8 +10,8 @@
 #include "container/hidden_file.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
-#include "crypto/safe_file.h"
 #include "fault_injection.h"
+#include "platform/safe_file.h"
 #include "tests/support/hex.h"
 
 namespace lumvault::faults {

@@ -1,4 +1,4 @@
-#include "crypto/core_dumps.h"
+#include "platform/core_dumps.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/safe_file.h"
+#include "platform/safe_file.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {

@@ -1,4 +1,4 @@
-#include "crypto/safe_file.h"
+#include "platform/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "crypto/byte_stream.h"
-#include "crypto/errors.h"
-#include "crypto/interrupt_cleanup.h"
-#include "crypto/secure_wipe.h"
+#include "platform/byte_stream.h"
+#include "platform/file_error.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {

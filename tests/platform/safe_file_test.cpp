@@ -1,5 +1,5 @@
 // Whole-file reads: straight into a framed buffer for regular files, to the end for pipes.
-#include "crypto/safe_file.h"
+#include "platform/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "crypto/errors.h"
+#include "platform/file_error.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {

@@ -1,4 +1,4 @@
-#include "crypto/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <limits.h>
 #include <signal.h>

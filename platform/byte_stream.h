@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/errors.h"
+#include "platform/file_error.h"
 
 namespace lumvault {
 

@@ -1,4 +1,4 @@
-#include "crypto/byte_stream.h"
+#include "platform/byte_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
