@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/pixel_rows.h"
+
 namespace lumvault {
 
 // Entry j is the number of the container-byte bit that travels in carrier place j.
@@ -19,21 +21,6 @@ inline constexpr BitSeed DefaultBitSeed = {5, 2, 7, 0, 3, 6, 1, 4};
 std::int64_t PackBitSeed(const BitSeed& seed);
 BitSeed UnpackBitSeed(std::int64_t packed);
 bool IsPermutation(const BitSeed& seed);
-
-// A 24-bit picture in memory: rows from the top, three bytes a pixel in the order red, green,
-// blue (the colour 0x00BBGGRR read little-endian), rows stride bytes apart.
-struct PixelRows {
-    std::uint8_t* Data;
-    std::ptrdiff_t Stride;
-    int Width;
-    int Height;
-};
-struct ConstPixelRows {
-    const std::uint8_t* Data;
-    std::ptrdiff_t Stride;
-    int Width;
-    int Height;
-};
 
 // Called after each row of a walk, so a window can keep painting.
 using RowProgress = std::function<void(int rowsDone, int rowsTotal)>;

@@ -2,7 +2,7 @@
 // The working bitmap seen as plain rows of red, green, blue bytes for the pixel bit carrier.
 #include <QImage>
 
-#include "container/bit_carrier.h"
+#include "platform/pixel_rows.h"
 
 namespace lumvault {
 
