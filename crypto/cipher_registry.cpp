@@ -1,9 +1,9 @@
 #include "crypto/cipher_registry.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "crypto/ciphers/blowfish.h"
+#include "platform/ignore_case.h"
 
 namespace lumvault {
 namespace {
@@ -11,13 +11,6 @@ namespace {
 std::vector<CipherEntry>& Entries() {
     static std::vector<CipherEntry> entries;
     return entries;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string_view Trim(std::string_view s) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/ignore_case.h"
 #include "platform/safe_file.h"
 
 namespace lumvault {
@@ -18,20 +19,6 @@ constexpr const char* kNil = "/nil";
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
     throw std::runtime_error(std::string(what) + " \"" + path + "\": " + std::strerror(error));
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool LessIgnoreCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 // The index of the first line whose name (the text before its first "=") matches.

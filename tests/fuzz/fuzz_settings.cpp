@@ -1,11 +1,11 @@
 // The settings file as the programs read it: any bytes as the file, every key read as a number
 // and as text, two values changed, the batch committed and the file read back.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/ignore_case.h"
 #include "settings/cfg.h"
 #include "settings/stored_settings.h"
 #include "tests/fuzz/scratch_file.h"
@@ -13,13 +13,6 @@
 namespace {
 
 using lumvault::fuzz::Require;
-
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());
@@ -56,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Commit sorts the lines and loses, adds or changes none of them.
     const lumvault::TCFG again(path);
     Require(Sorted(again.Lines()) == Sorted(written), "commit keeps every line");
-    Require(std::is_sorted(again.Lines().begin(), again.Lines().end(), LessIgnoringCase),
+    Require(std::is_sorted(again.Lines().begin(), again.Lines().end(), lumvault::LessIgnoreCase),
             "commit sorts the lines ignoring case");
     return 0;
 }
