@@ -6,10 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/app_defaults.h"
 #include "app/integer_text.h"
 #include "crypto/cipher_registry.h"
-#include "settings/cfg.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -39,13 +37,8 @@ QComboBox* AddList(QWidget* parent, const char* name, const QStringList& entries
 
 }  // namespace
 
-TForm2::TForm2(Prompter& prompter, std::string settingsPath, BitSeed& seed, std::int32_t& magic,
-               QWidget* parent)
-    : QDialog(parent),
-      prompter_(prompter),
-      settingsPath_(std::move(settingsPath)),
-      seed_(seed),
-      magic_(magic) {
+TForm2::TForm2(Prompter& prompter, const StoredSettings& shown, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), chosen_(shown) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Choose bit seed"));
     setFixedSize(308, 329);
@@ -140,7 +133,7 @@ void TForm2::FormCreate() {
     for (const auto& [name, cipherClass] : names)
         cipherList_->addItem(QString::fromStdString(name));
 
-    const StoredSettings stored = StoredSettings::Read(settingsPath_);
+    const StoredSettings& stored = chosen_;
     const QString algo = QString::fromStdString(stored.Algo);
 
     int cipherIndex = -1;
@@ -156,8 +149,9 @@ void TForm2::FormCreate() {
     compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
     keepMetadataBox_->setChecked(stored.KeepsMetadata());
 
-    magicEdit_->setText(QString::number(magic_));
-    for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed_[n]));
+    magicEdit_->setText(QString::number(stored.Magic));
+    const BitSeed seed = stored.BitSeedValue();
+    for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed[n]));
     formatList_->setCurrentIndex(stored.HidesSealed() ? 1 : 0);
     CBFormatChange(formatList_->currentIndex());
 }
@@ -173,13 +167,8 @@ void TForm2::CBFormatChange(int index) {
 void TForm2::Button1Click() {
     // Greyed out for the sealed container: the seed and magic in force stay as they are.
     if (formatList_->currentIndex() != 1 && !TakeSeedAndMagic()) return;
+    TakeLists();
     accept();
-    try {
-        SaveSettingsFile();
-    } catch (const std::exception& error) {
-        prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName),
-                          QString::fromStdString(error.what()));
-    }
 }
 
 bool TForm2::TakeSeedAndMagic() {
@@ -205,31 +194,21 @@ bool TForm2::TakeSeedAndMagic() {
                                          "2147483647, or $0 to $FFFFFFFF.\r\nPlease correct it."));
         return false;
     }
-    seed_ = seed;
-    magic_ = *magic;
+    chosen_.Seed = PackBitSeed(seed);
+    chosen_.Magic = *magic;
     return true;
 }
 
-void TForm2::SaveSettingsFile() {
-    StoredSettings chosen;
-    chosen.Algo =
+void TForm2::TakeLists() {
+    chosen_.Algo =
         cipherList_->currentIndex() < 0 ? std::string() : cipherList_->currentText().toStdString();
-    chosen.Mode = modeList_->currentIndex();
-    chosen.Tiff = compressionList_->currentIndex();
-    chosen.Seed = PackBitSeed(seed_);
-    chosen.Magic = magic_;
-    chosen.SetHidesSealed(formatList_->currentIndex() == 1);
-    TCFG cfg(settingsPath_);
-    const bool keptBefore = StoredSettings::ReadFrom(cfg).KeepsMetadata();
-    chosen.WriteChoices(cfg);
-    // Written only when the box changes it, so a file that never kept metadata keeps the five
-    // keys it always had.
-    if (keepMetadataBox_->isChecked() != keptBefore) {
-        chosen.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
-        chosen.WriteKeepMetadata(cfg);
+    chosen_.Mode = modeList_->currentIndex();
+    chosen_.Tiff = compressionList_->currentIndex();
+    // An unchanged box keeps the stored value as it was (5 stays 5).
+    if (keepMetadataBox_->isChecked() != chosen_.KeepsMetadata()) {
+        chosen_.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
     }
-    chosen.WriteFormat(cfg);
-    cfg.Commit();
+    chosen_.SetHidesSealed(formatList_->currentIndex() == 1);
 }
 
 }  // namespace lumvault

@@ -1,14 +1,12 @@
 #pragma once
-// The settings dialog: the bit seed and magic number in memory, and the cipher, cipher mode, TIFF
-// compression, whether a cover's metadata is kept and the container to hide in in the settings
-// file.
+// The settings dialog: edits the bit seed, magic number, cipher, cipher mode, TIFF compression,
+// whether a cover's metadata is kept and the container to hide in. It only edits values: the
+// window hands in what it shows and, after Save, takes what was chosen and stores it.
 #include <QDialog>
 #include <array>
-#include <cstdint>
-#include <string>
 
 #include "app/prompter.h"
-#include "container/bit_carrier.h"
+#include "settings/stored_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,9 +18,11 @@ namespace lumvault {
 class TForm2 final : public QDialog {
     Q_OBJECT
   public:
-    // seed and magic are the program's values: shown on opening, replaced on Save.
-    TForm2(Prompter& prompter, std::string settingsPath, BitSeed& seed, std::int32_t& magic,
-           QWidget* parent = nullptr);
+    // shown: the stored settings with the program's seed and magic in force.
+    TForm2(Prompter& prompter, const StoredSettings& shown, QWidget* parent = nullptr);
+
+    // After Save (result() is Accepted): what was chosen, seed and magic included.
+    const StoredSettings& Chosen() const { return chosen_; }
 
   public slots:
     void Button1Click();
@@ -32,15 +32,12 @@ class TForm2 final : public QDialog {
   private:
     void BuildControls();
     void FormCreate();
-    // The seed and magic typed, into the program's values; false (with a message) when either
-    // is refused.
+    // The seed and magic typed, into chosen_; false (with a message) when either is refused.
     bool TakeSeedAndMagic();
-    void SaveSettingsFile();
+    void TakeLists();
 
     Prompter& prompter_;
-    std::string settingsPath_;
-    BitSeed& seed_;
-    std::int32_t& magic_;
+    StoredSettings chosen_;  // what was shown until Save takes the controls' values
 
     std::array<QLineEdit*, 8> edits_{};
     QLineEdit* magicEdit_ = nullptr;

@@ -76,6 +76,13 @@ void StoredSettings::WriteKeepMetadata(TCFG& cfg) const {
     cfg.PutInt(SettingKeys::KeepMetadata, KeepMetadata);
 }
 
+void StoredSettings::WriteDialogChoices(TCFG& cfg) const {
+    const bool keptBefore = ReadFrom(cfg).KeepsMetadata();
+    WriteChoices(cfg);
+    if (KeepsMetadata() != keptBefore) WriteKeepMetadata(cfg);
+    WriteFormat(cfg);
+}
+
 TCipherMode StoredSettings::CipherMode() const {
     return ModeFromIndex(Mode);
 }

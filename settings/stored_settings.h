@@ -76,6 +76,10 @@ struct StoredSettings {
     void WriteSeedAndMagic(TCFG& cfg) const;
     // The keepmeta key alone.
     void WriteKeepMetadata(TCFG& cfg) const;
+    // Everything the settings dialog chooses: WriteChoices, then keepmeta only when it changes
+    // whether the file keeps metadata (a file that never used the key keeps the five keys it
+    // always had), then WriteFormat.
+    void WriteDialogChoices(TCFG& cfg) const;
 
     // Mode indices 0..4 name cmCTS..cmECB; any other stored value (only a hand-edited file holds
     // one) is taken as cmCTS rather than selecting a MAC form or no coding at all.

@@ -1,4 +1,5 @@
-// The settings dialog: what it shows, what it refuses and what it writes.
+// The settings dialog: what it shows, what it refuses and what it chooses, stored as the window
+// stores it.
 #include "app/settings_dialog.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "crypto/cipher_registry.h"
+#include "settings/cfg.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault::testing {
@@ -19,8 +21,12 @@ namespace {
 
 class SettingsDialogTest : public AppTest {
   protected:
+    // Opened as the window opens it: on the stored settings and the seed and magic in force.
     std::unique_ptr<TForm2> Open() {
-        return std::make_unique<TForm2>(prompter_, SettingsPath(), seed_, magic_);
+        StoredSettings shown = StoredSettings::Read(SettingsPath());
+        shown.Seed = PackBitSeed(seed_);
+        shown.Magic = magic_;
+        return std::make_unique<TForm2>(prompter_, shown);
     }
     static QLineEdit* Edit(TForm2& dialog, const QString& name) {
         auto* edit = dialog.findChild<QLineEdit*>(name);
@@ -41,8 +47,16 @@ class SettingsDialogTest : public AppTest {
         EXPECT_NE(box, nullptr);
         return box;
     }
-    static void ClickSave(TForm2& dialog) {
+    // Save, and what the window does with an accepted choice: takes the seed and magic and
+    // stores the rest.
+    void ClickSave(TForm2& dialog) {
         dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        if (dialog.result() != QDialog::Accepted) return;
+        seed_ = dialog.Chosen().BitSeedValue();
+        magic_ = dialog.Chosen().Magic;
+        TCFG cfg(SettingsPath());
+        dialog.Chosen().WriteDialogChoices(cfg);
+        cfg.Commit();
     }
 
     BitSeed seed_ = DefaultBitSeed;
@@ -297,7 +311,8 @@ TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
                   QString::number(DefaultBitSeed[0]));
         TypeSeed(*dialog, kIdentity);
         Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("42"));
-        ClickSave(*dialog);
+        List(*dialog, "CBCipherMode")->setCurrentIndex(2);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     window_->show();
     window_->Label1Click();
@@ -305,6 +320,9 @@ TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
     const BitSeed identity = {0, 1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(window_->State().Seed, identity);
     EXPECT_EQ(window_->State().MagicId, 42);
+    // The window stores the choice at once.
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("mode=2")));
+    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("magic=42")));
     EXPECT_TRUE(Button("Label1")->isEnabled());
     // The new values are also what the window keeps at the end.
     ASSERT_TRUE(window_->close());
