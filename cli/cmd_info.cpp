@@ -1,6 +1,7 @@
 // info: whether a picture holds a container, under which seed, and with a password which cipher
-// and mode.
+// and mode, or the sealed file the password opens.
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "cli/native_path.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
+#include "container/sealed_container.h"
 #include "container/settings_search.h"
 #include "picture/picture_loader.h"
 #include "picture/pixel_rows.h"
@@ -25,6 +27,49 @@ std::string SeedText(const BitSeed& seed) {
     return text;
 }
 
+// Names come from the picture, made by anyone: a control character (a newline, an escape
+// sequence) would forge lines or drive the terminal, so each shows as '?'.
+std::string PrintableName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+// Seconds since 1970 in UTC as 2009-02-13T23:31:30Z; a time no calendar date holds stays a
+// number of seconds.
+std::string TimeText(std::int64_t seconds) {
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    char text[64];
+    if (gmtime_r(&t, &utc) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+        return std::to_string(seconds) + " s";
+    }
+    return text;
+}
+
+// A sealed file shows only to its password; without one there is nothing to tell.
+int ReportSealed(const ConstPixelRows& rows, std::string& password, int width, int height) {
+    std::optional<SealedFile> found = OpenSealedFile(rows, password);
+    SecureZero(password.data(), password.size());
+    if (!found) {
+        std::cout << "container: none\n";
+        return 2;
+    }
+    SecureZero(found->Bytes.data(), found->Bytes.size());
+    const std::int64_t room =
+        SealedCapacity(width, height) - static_cast<std::int64_t>(found->Info.Size);
+    std::cout << "container: sealed\n"
+              << "name: " << PrintableName(found->Info.Name) << "\n"
+              << "size: " << found->Info.Size << "\n"
+              << "modified: " << TimeText(found->Info.ModifiedSeconds) << "\n"
+              << "room: " << std::max<std::int64_t>(0, room) << "\n";
+    return 0;
+}
+
 struct InfoOptions {
     std::string Image;
     PasswordOptions Password;
@@ -38,8 +83,9 @@ OptionTable SetupInfo(InfoOptions& o) {
         "configured magic and prints 'key: value' lines: container (found or none), seed,\n"
         "seeds (how many seeds fit the header), magic, name, size, check (stored or none)\n"
         "and room (bytes a larger file could have had). With a password file, also the\n"
-        "cipher and mode whose check matches. Exits 0 when a hidden file was found, 2\n"
-        "otherwise.\n");
+        "cipher and mode whose check matches. A sealed file is found only with its\n"
+        "password: then container (sealed), name, size, modified (UTC) and room. Exits 0\n"
+        "when a hidden file was found, 2 otherwise.\n");
     table.Required(o.Image, "image", "IMG", "the picture");
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
@@ -54,6 +100,10 @@ int RunInfo(InfoOptions& o) {
     const ConstPixelRows rows = RowsOf(image);
     const auto candidates = FindSeedCandidates(rows, configured.Seed, configured.Magic);
     if (candidates.empty()) {
+        if (o.Password.File) {
+            std::string password = ReadPassword(o.Password, PasswordUse::Existing);
+            return ReportSealed(rows, password, image.width(), image.height());
+        }
         std::cout << "container: none\n";
         return 2;
     }
@@ -81,7 +131,7 @@ int RunInfo(InfoOptions& o) {
               << "seed: " << SeedText(shown.Seed) << "\n"
               << "seeds: " << candidates.size() << "\n"
               << "magic: " << configured.Magic << "\n"
-              << "name: " << shown.Header.ShortName << "\n"
+              << "name: " << PrintableName(shown.Header.ShortName) << "\n"
               << "size: " << shown.Header.HiddenSize << "\n"
               << "check: " << (shown.Header.Check != 0 ? "stored" : "none") << "\n"
               << "room: " << std::max<std::int64_t>(0, room) << "\n";

@@ -240,5 +240,31 @@ TEST_F(CliSealed, AStoredNameThatIsNoPlainFileNameBecomesRestored) {
     }
 }
 
+// info finds a sealed file only with its password, and shows the name from the picture with
+// its control characters made harmless.
+TEST_F(CliSealed, InfoShowsASealedFileToItsPasswordOnly) {
+    const std::string picture = SealedPicture("s.bmp", "two\nlines.txt", test::SeededBytes(500, 3));
+    test::WriteFileBytes(Path("wrong"), {'s', 'e', 'a', 'l', 's', '\n'});
+    const struct {
+        std::optional<std::string> PasswordFile;
+        int ExitCode;
+        std::string Out;
+    } cases[] = {
+        {std::nullopt, 2, "container: none\n"},
+        {Path("wrong"), 2, "container: none\n"},
+        {password_, 0,
+         "container: sealed\nname: two?lines.txt\nsize: 500\nmodified: 2009-02-13T23:31:30Z\n"
+         "room: " +
+             std::to_string(SealedCapacity(120, 90) - 500) + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> info = {"info", "--image", picture};
+        if (c.PasswordFile) info.insert(info.end(), {"--password-file", *c.PasswordFile});
+        const auto r = RunCli(info);
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << Describe(info, r);
+        EXPECT_EQ(r.Out, c.Out) << Describe(info, r);
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
