@@ -1,7 +1,11 @@
 // The Flash command: one file, encrypted, into the pixels of the working picture.
-#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/main_window.h"
@@ -17,7 +21,9 @@
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
+#include "picture/native_path.h"
 #include "picture/pixel_rows.h"
+#include "platform/file_descriptor.h"
 #include "platform/safe_file.h"
 #include "platform/secure_wipe.h"
 #include "settings/stored_settings.h"
@@ -26,12 +32,13 @@ namespace lumvault {
 namespace {
 
 std::int64_t FileSizeOf(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileDescriptor file(::open(FileNameBytes(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         throw EFileError("Cannot open file \"" + fileName.toStdString() + "\". " +
-                         file.errorString().toStdString());
+                         std::strerror(errno));
     }
-    return file.size();
+    return status.st_size;
 }
 
 const QRegularExpression kControl(QStringLiteral("[\\x00-\\x1f\\x7f]"));
@@ -113,9 +120,8 @@ void Tfi::HideFile() {
                 progress.Run(QStringLiteral("Encrypting..."), [&] {
                     // A file that grows past the picture is read no further than it can carry.
                     prepared = PrepareContainer(
-                        QFile::encodeName(*chosen).toStdString(), password.Bytes(), settings,
-                        manager_, {},
-                        static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
+                        FileNameBytes(*chosen).toStdString(), password.Bytes(), settings, manager_,
+                        {}, static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
                 });
             } catch (const FileTooLarge&) {
                 tooBig(ContainerLength(FileSizeOf(*chosen), settings.Mode));
@@ -179,7 +185,7 @@ void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
         try {
             progress.Run(QStringLiteral("Reading the file..."), [&] {
                 // A file that grows past the picture is read no further than it can carry.
-                source = ReadSealedSource(QFile::encodeName(fileName).toStdString(),
+                source = ReadSealedSource(FileNameBytes(fileName).toStdString(),
                                           static_cast<std::size_t>(capacity));
             });
         } catch (const FileTooLarge&) {

@@ -1,12 +1,15 @@
 // The Load and Save commands: cover pictures in, the working picture out.
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/work_progress.h"
 #include "container/sealed_container.h"
+#include "picture/native_path.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
@@ -68,10 +71,10 @@ void Tfi::LoadPicture() {
     if (!chosen) return;
     openFileName_ = *chosen;
     RememberFolder(*chosen);
-    LoadPictureFile(*chosen);
+    LoadPictureFile(FileNameBytes(*chosen));
 }
 
-void Tfi::LoadPictureFile(const QString& fileName) {
+void Tfi::LoadPictureFile(const QByteArray& path) {
     // Nothing changes until the picture has loaded whole.
     LoadOptions options;
     options.KeepMetadata = ReadSettings().KeepsMetadata();
@@ -79,7 +82,7 @@ void Tfi::LoadPictureFile(const QString& fileName) {
     {
         WorkProgress progress(this);
         progress.Run(QStringLiteral("Loading the picture..."), [&] {
-            loaded = LoadCover(fileName, options);
+            loaded = LoadCoverAt(path.toStdString(), options);
             if (loaded.Bitmap.format() != QImage::Format_RGB888) {
                 loaded.Bitmap = loaded.Bitmap.convertToFormat(QImage::Format_RGB888);
             }
@@ -90,7 +93,10 @@ void Tfi::LoadPictureFile(const QString& fileName) {
     state_.HiddenName.clear();
     state_.Unsaved = false;
     image_->SetPicture(state_.WorkBitmap);
-    _Log(QStringLiteral("Loaded from ") + QFileInfo(fileName).absoluteFilePath());
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), ec);
+    _Log(QStringLiteral("Loaded from ") +
+         QFile::decodeName(ec ? path : QByteArray::fromStdString(absolute.string())));
     _Log(CapacityLine(state_.HideCapacity(),
                       SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height())));
 }
@@ -127,8 +133,8 @@ void Tfi::SavePicture() {
         WorkProgress progress(this);
         // -1 (a stored value outside the four codecs) writes an uncompressed TIFF.
         progress.Run(QStringLiteral("Saving the picture..."), [&] {
-            SavePictureByExtension(state_.WorkBitmap, fileName,
-                                   static_cast<TiffCompression>(compression), extras);
+            SavePictureAt(state_.WorkBitmap, FileNameBytes(fileName).toStdString(),
+                          static_cast<TiffCompression>(compression), extras);
         });
     }
     state_.Unsaved = false;

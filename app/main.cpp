@@ -31,12 +31,10 @@ int main(int argc, char** argv) {
     // --version and --help answer without a display; the toolkit's own options are not yet
     // taken out here, so only those two are looked at before it starts.
     {
-        QStringList words;
-        for (int n = 0; n < argc; ++n) words << QString::fromLocal8Bit(argv[n]);
-        QStringList asked = {words.value(0)};
-        for (const QString& word : words.mid(1)) {
-            if (word == QStringLiteral("--version") || word == QStringLiteral("-v") ||
-                word == QStringLiteral("--help") || word == QStringLiteral("-h")) {
+        QList<QByteArray> asked = {QByteArray(argv[0])};
+        for (int n = 1; n < argc; ++n) {
+            const QByteArray word(argv[n]);
+            if (word == "--version" || word == "-v" || word == "--help" || word == "-h") {
                 asked << word;
             }
         }
@@ -50,8 +48,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvault.svg")));
     QApplication::setDesktopFileName(QStringLiteral("lumvault"));
-    const lumvault::StartArguments parsed =
-        lumvault::ParseStartArguments(QApplication::arguments(), version);
+    // The arguments the toolkit left, as bytes (QApplication::arguments() is text, and a file
+    // name need not be UTF-8).
+    QList<QByteArray> arguments;
+    for (int n = 0; n < argc; ++n) arguments << QByteArray(argv[n]);
+    const lumvault::StartArguments parsed = lumvault::ParseStartArguments(arguments, version);
     if (AnsweredWithoutStarting(parsed)) return parsed.ExitCode;
 
     lumvault::RegisterCatalogue();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMimeData>
@@ -91,13 +92,15 @@ bool KnownPictureKind(const QString& fileName) {
     return false;
 }
 
-// The local files of a drag; empty when it carries anything else.
-QStringList DroppedFiles(const QMimeData* data) {
+// The local files of a drag, as the bytes of their paths; empty when it carries anything else.
+// A file address keeps a name's bytes that are not UTF-8 percent-encoded, where toLocalFile()
+// would turn them into U+FFFD.
+QList<QByteArray> DroppedFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return {};
-    QStringList files;
+    QList<QByteArray> files;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return {};
-        files << url.toLocalFile();
+        files << QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     }
     return files;
 }
@@ -333,24 +336,25 @@ void Tfi::aboutclick() {
     RunCommand([this] { ShowAbout(); });
 }
 
-void Tfi::LoadDroppedFile(const QString& fileName) {
-    RunCommand([this, fileName] {
-        const QFileInfo file(fileName);
+void Tfi::LoadDroppedFile(const QByteArray& path) {
+    RunCommand([this, path] {
+        const QString shownName = QFile::decodeName(path).section(u'/', -1);
+        std::error_code ec;
         QString refusal;
-        if (file.isDir()) {
-            refusal = QStringLiteral("\"%1\" is a folder, not a picture.").arg(file.fileName());
-        } else if (!KnownPictureKind(fileName)) {
+        if (std::filesystem::is_directory(path.toStdString(), ec)) {
+            refusal = QStringLiteral("\"%1\" is a folder, not a picture.").arg(shownName);
+        } else if (!KnownPictureKind(shownName)) {
             refusal = QStringLiteral(
                           "\"%1\" is not a kind of picture this program loads.\r\n"
                           "It loads %2.")
-                          .arg(file.fileName(), LoadablePatterns().join(QStringLiteral(" ")));
+                          .arg(shownName, LoadablePatterns().join(QStringLiteral(" ")));
         }
         if (!refusal.isEmpty()) {
             prompter_.Message(MessageKind::Error, QString::fromLatin1(kProductName), refusal);
             return;
         }
         if (!SettleUnsaved()) return;
-        LoadPictureFile(fileName);
+        LoadPictureFile(path);
     });
 }
 
@@ -364,7 +368,7 @@ void Tfi::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void Tfi::dropEvent(QDropEvent* event) {
-    const QStringList files = DroppedFiles(event->mimeData());
+    const QList<QByteArray> files = DroppedFiles(event->mimeData());
     if (files.isEmpty() || state_.Busy) return;
     event->acceptProposedAction();
     // Handled once the drop has finished, so the dragging program is not kept waiting.
@@ -380,9 +384,9 @@ void Tfi::dropEvent(QDropEvent* event) {
             Qt::QueuedConnection);
         return;
     }
-    const QString& fileName = files.constFirst();
+    const QByteArray& path = files.constFirst();
     QMetaObject::invokeMethod(
-        this, [this, fileName] { LoadDroppedFile(fileName); }, Qt::QueuedConnection);
+        this, [this, path] { LoadDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 bool Tfi::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // The main window: six label buttons on the right, the picture view and the log. It owns the
 // program state; the commands live in their own files (hide_command.cpp, reveal_command.cpp,
 // load_save_commands.cpp, seed_info_commands.cpp).
+#include <QByteArray>
 #include <QFont>
 #include <QWidget>
 #include <array>
@@ -52,7 +53,7 @@ class Tfi final : public QWidget {
     void aboutclick();
     // Load without the dialog, as for a picture dropped on the window or named on the command
     // line. A folder or a file of a kind the loader does not know is refused with a message.
-    void LoadDroppedFile(const QString& fileName);
+    void LoadDroppedFile(const QByteArray& path);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,7 +93,8 @@ class Tfi final : public QWidget {
     // Writes settings a search found as the current ones.
     void MakeCurrent(const ContainerSettings& found);
     void LoadPicture();
-    void LoadPictureFile(const QString& fileName);
+    // path: the file's bytes, which need not be UTF-8.
+    void LoadPictureFile(const QByteArray& path);
     void SavePicture();
     void ShowSettings();
     void ShowAbout();

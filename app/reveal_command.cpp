@@ -16,6 +16,7 @@
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "crypto/cipher_manager.h"
+#include "picture/native_path.h"
 #include "picture/pixel_rows.h"
 #include "platform/safe_file.h"
 #include "platform/secure_wipe.h"
@@ -208,7 +209,7 @@ void Tfi::RevealFile() {
         const WaitCaption wait(catchb_);
         WorkProgress progress(this);
         progress.Run(QStringLiteral("Writing the file..."), [&] {
-            WriteFileReplacing(QFile::encodeName(*target).toStdString(), decoded.Plain);
+            WriteFileReplacing(FileNameBytes(*target).toStdString(), decoded.Plain);
         });
     }
 
@@ -271,7 +272,7 @@ bool Tfi::RevealSealed(std::string_view password, const std::optional<QString>& 
         const WaitCaption wait(catchb_);
         WorkProgress progress(this);
         progress.Run(QStringLiteral("Writing the file..."), [&] {
-            const std::string path = QFile::encodeName(where).toStdString();
+            const std::string path = FileNameBytes(where).toStdString();
             WriteFileReplacing(path, sealed->Bytes);
             SetModifiedTime(path, sealed->Info.ModifiedSeconds, sealed->Info.ModifiedNanoseconds);
         });

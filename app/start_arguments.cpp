@@ -1,24 +1,25 @@
 #include "app/start_arguments.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <filesystem>
 
 namespace lumvault {
 
-StartArguments ParseStartArguments(const QStringList& arguments, const QString& version) {
+StartArguments ParseStartArguments(const QList<QByteArray>& arguments, const QString& version) {
     StartArguments parsed;
-    QStringList pictures;
+    QList<QByteArray> pictures;
     bool optionsEnded = false;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
-        const QString& word = arguments.at(at);
-        if (!optionsEnded && word == QStringLiteral("--")) {
+        const QByteArray& word = arguments.at(at);
+        if (!optionsEnded && word == QByteArrayLiteral("--")) {
             optionsEnded = true;
         } else if (!optionsEnded &&
-                   (word == QStringLiteral("--version") || word == QStringLiteral("-v"))) {
+                   (word == QByteArrayLiteral("--version") || word == QByteArrayLiteral("-v"))) {
             parsed.Message = QStringLiteral("lumvault %1\n").arg(version);
             parsed.ExitCode = 0;
             return parsed;
         } else if (!optionsEnded &&
-                   (word == QStringLiteral("--help") || word == QStringLiteral("-h"))) {
+                   (word == QByteArrayLiteral("--help") || word == QByteArrayLiteral("-h"))) {
             parsed.Message = QStringLiteral(
                 "Usage: lumvault [PICTURE]\n\n"
                 "Opens the window that hides a file inside the pixels of a picture and gets it\n"
@@ -28,11 +29,11 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
                 "  -v, --version  show the version and end\n");
             parsed.ExitCode = 0;
             return parsed;
-        } else if (!optionsEnded && word.startsWith(u'-') && word.size() > 1) {
+        } else if (!optionsEnded && word.startsWith('-') && word.size() > 1) {
             parsed.Message = QStringLiteral(
                                  "lumvault: unknown option %1\n"
                                  "Usage: lumvault [PICTURE]\n")
-                                 .arg(word);
+                                 .arg(QFile::decodeName(word));
             parsed.ExitCode = 1;
             return parsed;
         } else {
@@ -46,7 +47,12 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
         parsed.ExitCode = 1;
         return parsed;
     }
-    if (!pictures.isEmpty()) parsed.Picture = QFileInfo(pictures.constFirst()).absoluteFilePath();
+    if (!pictures.isEmpty()) {
+        // Made absolute on the bytes: the name, or the current folder's, need not be UTF-8.
+        const std::filesystem::path given(pictures.constFirst().toStdString());
+        parsed.Picture =
+            QByteArray::fromStdString(std::filesystem::absolute(given).lexically_normal().string());
+    }
     return parsed;
 }
 

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/log_view.h"
 #include "app/logging_prompter.h"
@@ -380,9 +381,9 @@ TEST_F(MainWindowTest, FileDialogsSayWhatTheyAreForAndStartWhereTheUserLastWas) 
 TEST_F(MainWindowTest, PictureNamedOnTheCommandLineLoadsAtStart) {
     const QString path = WriteBmp(QStringLiteral("given.bmp"), NoisePicture(12, 8));
     const StartArguments parsed =
-        ParseStartArguments({QStringLiteral("lumvault"), path}, QStringLiteral("1.2.3"));
+        ParseStartArguments({"lumvault", QFile::encodeName(path)}, QStringLiteral("1.2.3"));
     EXPECT_EQ(parsed.ExitCode, -1);
-    ASSERT_EQ(parsed.Picture, path);
+    ASSERT_EQ(parsed.Picture, QFile::encodeName(path));
     window_->LoadDroppedFile(parsed.Picture);
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(12, 8));
     EXPECT_EQ(LogMessages().value(0), QStringLiteral("Loaded from ") + path);
@@ -390,7 +391,7 @@ TEST_F(MainWindowTest, PictureNamedOnTheCommandLineLoadsAtStart) {
 }
 
 struct ArgumentsCase {
-    QStringList Arguments;
+    QList<QByteArray> Arguments;
     int ExitCode;
     const char* Says;  // part of the printed text; empty when the program starts
 };
@@ -407,14 +408,49 @@ TEST_F(MainWindowTest, CommandLineTakesOnePictureTheVersionOrHelp) {
     };
     for (const ArgumentsCase& test : cases) {
         const StartArguments parsed = ParseStartArguments(test.Arguments, QStringLiteral("1.2.3"));
-        const std::string label = test.Arguments.join(u' ').toStdString();
+        const std::string label = test.Arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.ExitCode, test.ExitCode) << label;
         EXPECT_TRUE(parsed.Message.contains(QString::fromLatin1(test.Says))) << label;
     }
-    EXPECT_EQ(
-        ParseStartArguments({QStringLiteral("lumvault"), QStringLiteral("rel.bmp")}, QString())
-            .Picture,
-        QDir::current().absoluteFilePath(QStringLiteral("rel.bmp")));
+    EXPECT_EQ(ParseStartArguments({"lumvault", "rel.bmp"}, QString()).Picture,
+              QFile::encodeName(QDir::current().absoluteFilePath(QStringLiteral("rel.bmp"))));
+}
+
+// File names are bytes, and need not be UTF-8: a picture named with such a byte loads from the
+// command line and from a drop, where Qt's text for the name would have lost the byte.
+TEST_F(MainWindowTest, PictureNamesThatAreNotUtf8LoadExactly) {
+    const QByteArray path = QFile::encodeName(PathOf(QStringLiteral("x"))).chopped(1) + "\xe9.bmp";
+    const QString plain = WriteBmp(QStringLiteral("plain.bmp"), NoisePicture(14, 9));
+    std::filesystem::rename(QFile::encodeName(plain).toStdString(), path.toStdString());
+    ASSERT_NE(QFile::encodeName(QFile::decodeName(path)), path) << "Qt's text loses the byte";
+
+    const StartArguments parsed = ParseStartArguments({"lumvault", path}, QStringLiteral("1"));
+    ASSERT_EQ(parsed.Picture, path);
+    window_->LoadDroppedFile(parsed.Picture);
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(14, 9));
+    EXPECT_TRUE(prompter_.Prompts.empty());
+
+    window_ = MakeWindow();
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(14, 9));
+    EXPECT_TRUE(prompter_.Prompts.empty());
+
+    // A file dialog lists the name as Qt's text, U+FFFD in place of the byte: the one entry of
+    // the folder reading so is the file meant, for a picture loaded and for a folder saved in.
+    window_ = MakeWindow();
+    prompter_.OpenAnswers.push_back(QFile::decodeName(path));
+    window_->loadbClick();
+    EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(14, 9));
+    const QByteArray folder = path.chopped(4) + "-folder";
+    ASSERT_TRUE(std::filesystem::create_directory(folder.toStdString()));
+    prompter_.SaveAnswers.push_back(SaveAnswer{QFile::decodeName(folder) + "/saved.bmp", 1});
+    window_->savebClick();
+    EXPECT_TRUE(std::filesystem::is_regular_file((folder + "/saved.bmp").toStdString()));
+    EXPECT_EQ(prompter_.Of(QStringLiteral("message")).size(), 0u);
 }
 
 TEST_F(MainWindowTest, NoCommandStartsWhileAnotherRuns) {

@@ -56,7 +56,7 @@ const Trigger kTriggers[] = {
      }},
     {"drop",
      [](UnsavedWorkTest&, Tfi& window, ScriptedPrompter&, const QString& other) {
-         window.LoadDroppedFile(other);
+         window.LoadDroppedFile(QFile::encodeName(other));
          return window.State().WorkBitmap.size() == QSize(20, 10);
      }},
     {"second Flash",

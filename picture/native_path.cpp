@@ -1,4 +1,4 @@
-#include "cli/native_path.h"
+#include "picture/native_path.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "picture/picture_error.h"
 #include "platform/file_descriptor.h"
 
-namespace lumvault::cli {
+namespace lumvault {
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,7 +79,43 @@ std::string RandomDigits() {
     return text;
 }
 
+// The one entry of folder whose name reads as shown, or nothing.
+std::optional<QByteArray> EntryReadingAs(const QByteArray& folder, const QString& shown) {
+    std::optional<QByteArray> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.toStdString(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const QByteArray name = QByteArray::fromStdString(it->path().filename().string());
+        if (QFile::decodeName(name) != shown) continue;
+        if (found) return std::nullopt;
+        found = name;
+    }
+    return found;
+}
+
 }  // namespace
+
+QByteArray FileNameBytes(const QString& shown) {
+    QByteArray direct = QFile::encodeName(shown);
+    std::error_code ec;
+    if (!shown.contains(QChar::ReplacementCharacter) ||
+        fs::exists(fs::symlink_status(direct.toStdString(), ec))) {
+        return direct;
+    }
+    const QStringList parts = shown.split(u'/');
+    QByteArray built;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) built += '/';
+        QByteArray part = QFile::encodeName(parts[i]);
+        if (parts[i].contains(QChar::ReplacementCharacter) &&
+            !fs::exists(fs::symlink_status((built + part).toStdString(), ec))) {
+            if (auto entry = EntryReadingAs(built.isEmpty() ? QByteArray(".") : built, parts[i]))
+                part = *entry;
+        }
+        built += part;
+    }
+    return built;
+}
 
 CoverPicture LoadCoverAt(const std::string& path, const LoadOptions& options) {
     if (QtCanName(path))
@@ -135,4 +172,4 @@ void SavePictureAt(const QImage& image, const std::string& path, TiffCompression
     }
 }
 
-}  // namespace lumvault::cli
+}  // namespace lumvault
