@@ -433,6 +433,9 @@ TEST_F(MainWindowTest, PictureNamesThatAreNotUtf8LoadExactly) {
     window_ = MakeWindow();
     QMimeData data;
     data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window_.get(), &drop);
     QCoreApplication::processEvents();
@@ -451,6 +454,9 @@ TEST_F(MainWindowTest, PictureNamesThatAreNotUtf8LoadExactly) {
     window_->savebClick();
     EXPECT_TRUE(std::filesystem::is_regular_file((folder + "/saved.bmp").toStdString()));
     EXPECT_EQ(prompter_.Of(QStringLiteral("message")).size(), 0u);
+    // The temporary folder's own clean-up goes by Qt's text and would miss these.
+    std::filesystem::remove_all(folder.toStdString());
+    std::filesystem::remove(path.toStdString());
 }
 
 TEST_F(MainWindowTest, NoCommandStartsWhileAnotherRuns) {
