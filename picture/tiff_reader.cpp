@@ -182,6 +182,58 @@ QByteArray IccProfileOf(TIFF* tif) {
     throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
 }
 
+// Whether the stored rows are already the working bitmap's: 8-bit red, green, blue side by side,
+// top row first, in strips, nothing beside the colours, under a codec that gives the bytes back
+// as stored (PixarLog and JPEG convert, and go through the RGBA reader). The program's own TIFFs
+// are all so but the PixarLog ones.
+bool StoredAsWorkingRows(TIFF* tif, std::uint32_t width) {
+    std::uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = 0, orientation = 0;
+    std::uint16_t extraCount = 0, compression = 0;
+    std::uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+        case COMPRESSION_NONE:
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_PACKBITS:
+            break;
+        default:
+            return false;
+    }
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    const bool extra =
+        TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) != 0 && extraCount > 0;
+    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0 &&
+           photometric == PHOTOMETRIC_RGB && bits == 8 && samples == 3 && !extra &&
+           planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT &&
+           orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif) == 0 &&
+           TIFFScanlineSize64(tif) == std::uint64_t{3} * width;
+}
+
+// Such rows decode one after the other straight into the bitmap: no raster beside it and no
+// conversion. Checked first by StoredAsWorkingRows.
+CoverPicture ReadWorkingRows(TIFF* tif, const QString& path, const TiffMessages& messages,
+                             std::uint32_t width, std::uint32_t height) {
+    QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
+    if (image.isNull()) Unreadable(path, QStringLiteral("not enough memory for the picture"));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, image.scanLine(static_cast<int>(y)), y, 0) < 0 ||
+            messages.HasError()) {
+            Unreadable(path, messages.HasError() ? messages.Text()
+                                                 : QStringLiteral("the picture data is damaged"));
+        }
+    }
+    CoverPicture cover;
+    cover.Extras.IccProfile = IccProfileOf(tif);
+    cover.Bitmap = std::move(image);
+    return cover;
+}
+
 }  // namespace
 
 QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
@@ -216,6 +268,10 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
             throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
                                messages.Detail());
         }
+    }
+
+    if (StoredAsWorkingRows(tiff.get(), width)) {
+        return ReadWorkingRows(tiff.get(), path, messages, width, height);
     }
 
     const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tiff.get());
