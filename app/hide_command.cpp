@@ -113,20 +113,18 @@ void Tfi::HideFile() {
         const WaitCaption wait(flashb_);
         WorkProgress progress(this);
         PreparedContainer prepared;
-        {
-            const ManagerProgress target(manager_, progress.Bytes());
-            // In memory: no encrypted copy of the file ever lands on disk.
-            try {
-                progress.Run(QStringLiteral("Encrypting..."), [&] {
-                    // A file that grows past the picture is read no further than it can carry.
-                    prepared = PrepareContainer(
-                        FileNameBytes(*chosen).toStdString(), password.Bytes(), settings, manager_,
-                        {}, static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
-                });
-            } catch (const FileTooLarge&) {
-                tooBig(ContainerLength(FileSizeOf(*chosen), settings.Mode));
-                return;
-            }
+        // In memory: no encrypted copy of the file ever lands on disk.
+        try {
+            progress.Run(QStringLiteral("Encrypting..."), [&] {
+                // A file that grows past the picture is read no further than it can carry.
+                prepared = PrepareContainer(
+                    FileNameBytes(*chosen).toStdString(), password.Bytes(), settings, manager_,
+                    progress.Control(),
+                    static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
+            });
+        } catch (const FileTooLarge&) {
+            tooBig(ContainerLength(FileSizeOf(*chosen), settings.Mode));
+            return;
         }
         // The file may have grown since its size was taken: what decides is the container.
         if (!ContainerFits(static_cast<std::int64_t>(prepared.Bytes.size()), width, height)) {

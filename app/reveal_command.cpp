@@ -65,7 +65,7 @@ void Tfi::RevealFile() {
         const WaitCaption wait(catchb_);
         WorkProgress progress(this);
         progress.Run(QStringLiteral("Reading pixels..."), [&] {
-            found = FindContainer(pixels, settings, progress.Rows());
+            found = FindContainer(pixels, settings, progress.Control());
             // Another seed may have written the header: the search finds it by the magic.
             if (!found) candidates = FindSeedCandidates(pixels, settings.Seed, settings.Magic);
         });
@@ -133,13 +133,13 @@ void Tfi::RevealFile() {
 
     WipedPlain revealed;
     DecodedFile& decoded = revealed.Decoded;
-    SearchControl control;
+    SearchOptions searchOptions;
     if (found) {
         const WaitCaption wait(catchb_);
         WorkProgress progress(this);
-        const ManagerProgress progressTarget(manager_, progress.Bytes());
         progress.Run(QStringLiteral("Decrypting..."), [&] {
-            decoded = DecodeContainer(std::move(*found), password->Bytes(), settings, manager_);
+            decoded = DecodeContainer(std::move(*found), password->Bytes(), settings, manager_,
+                                      progress.Control());
             if (decoded.Check == CheckResult::Mismatch) {
                 SecureZero(decoded.Plain.data(), decoded.Plain.size());
             }
@@ -152,7 +152,7 @@ void Tfi::RevealFile() {
             return;
         }
         searching = true;
-        control.ConfiguredTried = true;
+        searchOptions.ConfiguredTried = true;
     }
 
     std::optional<ContainerSettings> foundSettings;
@@ -164,21 +164,23 @@ void Tfi::RevealFile() {
             WorkProgress progress(this);
             // Cancel asks the search to stop; it checks the request on its own threads.
             progress.AllowCancel();
-            control.Stop = progress.StopToken();
-            control.Progress = [&progress](std::int64_t done, std::int64_t total) {
-                progress.Report(done, total);
-            };
-            progress.Run(QStringLiteral("Searching the settings..."), [&] {
-                searched = SearchSettings(pixels, password->Bytes(), settings, control);
-                if (searched.Outcome != SearchOutcome::NoCheck) return;
-                // The magic gives the seed; cipher and mode can only be the configured ones.
-                auto container = FindContainer(pixels, searched.Settings);
-                if (!container) return;
-                const ManagerProgress progressTarget(manager_, progress.Bytes());
-                decoded = DecodeContainer(std::move(*container), password->Bytes(),
-                                          searched.Settings, manager_);
-                decodedWithoutCheck = true;
-            });
+            const WorkControl control = progress.Control();
+            try {
+                progress.Run(QStringLiteral("Searching the settings..."), [&] {
+                    searched =
+                        SearchSettings(pixels, password->Bytes(), settings, control, searchOptions);
+                    if (searched.Outcome != SearchOutcome::NoCheck) return;
+                    // The magic gives the seed; cipher and mode can only be the configured ones.
+                    auto container = FindContainer(pixels, searched.Settings, control);
+                    if (!container) return;
+                    decoded = DecodeContainer(std::move(*container), password->Bytes(),
+                                              searched.Settings, manager_, control);
+                    decodedWithoutCheck = true;
+                });
+            } catch (const WorkStopped&) {
+                // Cancelled after the search, while the file it found was read or decrypted.
+                searched.Outcome = SearchOutcome::Stopped;
+            }
         }
         switch (searched.Outcome) {
             case SearchOutcome::Found:

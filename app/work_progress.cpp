@@ -101,7 +101,7 @@ void WorkProgress::Report(std::int64_t current, std::int64_t maximal) {
 void WorkProgress::AllowCancel() {
     if (!dialog_) return;
     dialog_->setCancelButtonText(QStringLiteral("Cancel"));
-    // The work runs on its own thread; it sees the request through StopToken() and ends early.
+    // The work runs on its own thread; it sees the request through Control() and ends early.
     QObject::connect(dialog_, &QProgressDialog::canceled, dialog_,
                      [this] { stop_.request_stop(); });
 }
@@ -110,10 +110,9 @@ RowProgress WorkProgress::Rows() {
     return [this](int rowsDone, int rowsTotal) { Report(rowsDone, rowsTotal); };
 }
 
-TProgressEvent WorkProgress::Bytes() {
-    return [this](TProtection*, std::int64_t current, std::int64_t maximal) {
-        Report(current, maximal);
-    };
+WorkControl WorkProgress::Control() {
+    return WorkControl([this](std::int64_t done, std::int64_t total) { Report(done, total); },
+                       stop_.get_token());
 }
 
 }  // namespace lumvault

@@ -1,7 +1,7 @@
 #pragma once
 // Long work off the window's thread: each stage runs on a worker thread while the window's event
 // loop keeps it painting, and a bar appears once a stage takes a while. The bar follows the
-// reports of the framework's file runs and of the pixel walks; work that reports nothing (a
+// reports of the hide and reveal runs and of the pixel walks; work that reports nothing (a
 // picture being read or written) shows a moving bar instead.
 #include <QElapsedTimer>
 #include <QPointer>
@@ -13,8 +13,7 @@
 #include <stop_token>
 
 #include "container/bit_carrier.h"
-#include "crypto/cipher_manager.h"
-#include "crypto/protection.h"
+#include "container/work_control.h"
 
 namespace lumvault {
 
@@ -33,14 +32,14 @@ class WorkProgress final {
     // Safe from any thread.
     void Report(std::int64_t current, std::int64_t maximal);
     RowProgress Rows();
-    TProgressEvent Bytes();
+    // The control of a hide or reveal run: its reports move this bar, and Cancel stops it.
+    WorkControl Control();
 
     // Offers a Cancel button for the work that follows. Pressing it (or Escape) asks the work
-    // to stop through StopToken(), which the work checks on its own thread; Cancelled() tells
+    // to stop through Control(), which the work checks on its own thread; Cancelled() tells
     // whether it was pressed.
     void AllowCancel();
     bool Cancelled() const { return stop_.stop_requested(); }
-    std::stop_token StopToken() const { return stop_.get_token(); }
 
     // The highest fraction reported so far in this stage, in thousandths; -1 before any report.
     int Permille() const { return permille_.load(); }
@@ -53,20 +52,6 @@ class WorkProgress final {
     QElapsedTimer sinceStage_;
     std::atomic<int> permille_{-1};
     std::stop_source stop_;
-};
-
-// Points the manager's progress reports at a target for as long as it lives.
-class ManagerProgress final {
-  public:
-    ManagerProgress(TCipherManager& manager, TProgressEvent target) : manager_(manager) {
-        manager_.OnProgress = std::move(target);
-    }
-    ~ManagerProgress() { manager_.OnProgress = nullptr; }
-    ManagerProgress(const ManagerProgress&) = delete;
-    ManagerProgress& operator=(const ManagerProgress&) = delete;
-
-  private:
-    TCipherManager& manager_;
 };
 
 }  // namespace lumvault

@@ -26,6 +26,7 @@
 #include "bench/peak_memory.h"
 #include "bench/result_collector.h"
 #include "container/hidden_file.h"
+#include "container/work_beside.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
 #include "picture/picture_loader.h"

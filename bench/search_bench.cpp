@@ -73,10 +73,11 @@ void SearchCase(benchmark::State& state, const char* password, SearchOutcome exp
     hidden.CipherName = "Skipjack";  // the catalogue's last cipher, in the last mode
     hidden.Mode = TCipherMode::cmECB;
     const HiddenPicture picture = MakeHidden(1100, 1000, std::size_t{1} << 20, hidden);
-    SearchControl control;
-    control.Workers = static_cast<unsigned>(state.range(0));
+    SearchOptions options;
+    options.Workers = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
-        const auto result = SearchSettings(picture.View(), password, ContainerSettings{}, control);
+        const auto result =
+            SearchSettings(picture.View(), password, ContainerSettings{}, {}, options);
         Require(result.Outcome == expected, "unexpected search outcome");
         state.counters["seeds"] = static_cast<double>(result.SeedsTried);
     }

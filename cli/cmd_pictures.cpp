@@ -17,6 +17,7 @@
 #include "container/sealed_container.h"
 #include "container/sealed_file.h"
 #include "container/short_name.h"
+#include "container/work_beside.h"
 #include "picture/native_path.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
@@ -234,9 +235,8 @@ int RunHide(HideOptions& o) {
     std::int64_t capacity = 0;
     ProgressLine progress(o.Quiet);
     TCipherManager manager;
-    manager.OnProgress = [&](TProtection*, std::int64_t done, std::int64_t total) {
-        progress.Step("encrypting", done, total);
-    };
+    const WorkControl encrypting(
+        [&](std::int64_t done, std::int64_t total) { progress.Step("encrypting", done, total); });
     const auto fitsBySize = [&] {
         std::error_code ec;
         const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
@@ -254,7 +254,7 @@ int RunHide(HideOptions& o) {
         if (fitsBySize()) {
             const std::int64_t most = LargestFittingFile(choices.Container.Mode, capacity);
             try {
-                prepared = PrepareContainer(file, password, choices.Container, manager, {},
+                prepared = PrepareContainer(file, password, choices.Container, manager, encrypting,
                                             static_cast<std::size_t>(most));
             } catch (const FileTooLarge&) {
                 // Grown past the picture since its size was taken.
@@ -265,7 +265,8 @@ int RunHide(HideOptions& o) {
     } else {
         prepared = PrepareContainerBeside(
             file, password, choices.Container, manager,
-            [&] { cover = LoadCoverWithExtras(coverPath, o.KeepMetadata); }, fitsBySize);
+            [&] { cover = LoadCoverWithExtras(coverPath, o.KeepMetadata); }, fitsBySize,
+            encrypting);
     }
     // The file may have grown since its size was taken: what decides is the container prepared.
     if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());

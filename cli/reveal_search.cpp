@@ -37,8 +37,8 @@ std::optional<RevealOutcome> OpenSealed(ConstPixelRows bitmap, std::string_view 
 // The seed, cipher and mode searched under the configured magic: Revealed, WrongPassword (a
 // classic header that no setting decrypts) or NoContainer.
 RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
-                     const ContainerSettings& configured, const SearchControl& control) {
-    SettingsSearchResult searched = SearchSettings(bitmap, password, configured, control);
+                     const ContainerSettings& configured, const SearchOptions& options) {
+    SettingsSearchResult searched = SearchSettings(bitmap, password, configured, {}, options);
     RevealOutcome outcome;
     switch (searched.Outcome) {
         case SearchOutcome::Found:
@@ -86,10 +86,10 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
 
     // What the classic steps left when nothing opens: a header no setting decrypted, or nothing.
     RevealOutcome failed;
-    SearchControl control;
+    SearchOptions options;
     if (use == SearchUse::Always) {
         // Searched straight away; the search begins with the configured settings.
-        RevealOutcome searched = Search(bitmap, typed.Text, configured, control);
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, options);
         if (searched.Result == RevealOutcome::Kind::Revealed) return searched;
         failed = std::move(searched);
     } else if (found) {
@@ -99,7 +99,7 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
         RevealOutcome outcome = Decoded(header, std::move(decoded));
         if (outcome.Result == RevealOutcome::Kind::Revealed) return outcome;
         failed = std::move(outcome);
-        control.ConfiguredTried = true;
+        options.ConfiguredTried = true;
     }
 
     // Then the sealed container, which the password alone opens: one key derivation, far less
@@ -109,7 +109,7 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
     }
 
     if (use == SearchUse::WhenNeeded && classicHeader) {
-        RevealOutcome searched = Search(bitmap, typed.Text, configured, control);
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, options);
         if (searched.Result != RevealOutcome::Kind::NoContainer) return searched;
     }
     if (failed.Result != RevealOutcome::Kind::NoContainer) return failed;

@@ -4,10 +4,9 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "container/short_name.h"
+#include "container/work_beside.h"
 #include "crypto/bytes.h"
 #include "crypto/hash.h"
 #include "crypto/key_setup.h"
@@ -25,16 +24,24 @@ void ChooseCipher(TCipherManager& manager, const ContainerSettings& settings,
     manager.SetPassword(password);
 }
 
-// Stops a chunk run between two chunks when asked to.
-class StoppableStream final : public ByteStream {
+// Overwrites a buffer of plain bytes when a failure or a stop leaves the scope.
+struct WipeOnFailure {
+    std::vector<std::uint8_t>& bytes;
+    ~WipeOnFailure() {
+        if (std::uncaught_exceptions() > 0) SecureZero(bytes.data(), bytes.size());
+    }
+};
+
+// The chunk run as the control sees it: a stop ends it before its next chunk is read.
+class ControlledStream final : public ByteStream {
   public:
-    StoppableStream(ByteStream& inner, std::stop_token stop)
-        : inner_(inner), stop_(std::move(stop)) {}
+    ControlledStream(ByteStream& inner, const WorkControl& control)
+        : inner_(inner), control_(control) {}
     std::int64_t Size() const override { return inner_.Size(); }
     std::int64_t Position() const override { return inner_.Position(); }
     void Seek(std::int64_t position) override { inner_.Seek(position); }
     std::int64_t Read(std::uint8_t* buffer, std::int64_t count) override {
-        if (stop_.stop_requested()) throw PreparationStopped();
+        control_.ThrowIfStopped();
         return inner_.Read(buffer, count);
     }
     void Write(const std::uint8_t* buffer, std::int64_t count) override {
@@ -44,8 +51,25 @@ class StoppableStream final : public ByteStream {
 
   private:
     ByteStream& inner_;
-    std::stop_token stop_;
+    const WorkControl& control_;
 };
+
+// The manager's chunk run over stream in place, reporting to the control and stopped by it.
+void RunUnderControl(TCipherManager& manager, ByteStream& stream, ProtectionAction action,
+                     const WorkControl& control) {
+    TProgressEvent progress;
+    if (control.ProgressTarget()) {
+        progress = [&control](TProtection*, std::int64_t current, std::int64_t maximal) {
+            control.Report(current, maximal);
+        };
+    }
+    ControlledStream controlled(stream, control);
+    if (action == ProtectionAction::ActEncode) {
+        manager.EncryptStream(controlled, controlled, progress);
+    } else {
+        manager.DecryptStream(controlled, controlled, progress);
+    }
+}
 
 }  // namespace
 
@@ -65,18 +89,13 @@ std::int64_t LargestFittingFile(TCipherMode mode, std::int64_t capacity) {
 
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager,
-                                   std::stop_token stop, std::size_t maxFileBytes) {
+                                   const WorkControl& control, std::size_t maxFileBytes) {
     const std::size_t padding = settings.Mode == TCipherMode::cmECB ? TProtection::ChunkSize : 0;
     PreparedContainer prepared;
     prepared.Bytes = ReadWholeFile(filePath, kHeaderSize, padding, maxFileBytes);
     std::vector<std::uint8_t>& bytes = prepared.Bytes;
     // Whatever happens next, no plain byte of the file stays behind in memory on failure.
-    struct WipeOnFailure {
-        std::vector<std::uint8_t>& bytes;
-        ~WipeOnFailure() {
-            if (std::uncaught_exceptions() > 0) SecureZero(bytes.data(), bytes.size());
-        }
-    } wipeOnFailure{bytes};
+    const WipeOnFailure wipeOnFailure{bytes};
 
     const std::size_t plainSize = bytes.size() - kHeaderSize;
     if (plainSize > std::numeric_limits<std::uint32_t>::max()) {
@@ -95,8 +114,7 @@ PreparedContainer PrepareContainer(const std::string& filePath, std::string_view
         CheckBesideCipher check(key, bytes.data() + kHeaderSize, plainSize, carried,
                                 CheckBesideCipher::Side::PlainBeforeCipher);
         SecureZero(key.data(), key.size());
-        StoppableStream stream(check.CipherStream(), std::move(stop));
-        manager.EncryptStream(stream, stream);
+        RunUnderControl(manager, check.CipherStream(), ProtectionAction::ActEncode, control);
         header.Check = check.Result();
     }
     const auto headerBytes = BuildHeaderBytes(header);
@@ -105,52 +123,9 @@ PreparedContainer PrepareContainer(const std::string& filePath, std::string_view
     return prepared;
 }
 
-std::optional<PreparedContainer> PrepareContainerBeside(const std::string& filePath,
-                                                        std::string_view password,
-                                                        const ContainerSettings& settings,
-                                                        TCipherManager& manager,
-                                                        const std::function<void()>& meanwhile,
-                                                        const std::function<bool()>& stillWanted) {
-    std::optional<PreparedContainer> prepared;
-    std::exception_ptr failure;
-    std::jthread worker;
-    try {
-        worker = std::jthread([&](std::stop_token stop) {
-            try {
-                prepared = PrepareContainer(filePath, password, settings, manager, std::move(stop));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        meanwhile();
-        if (!stillWanted()) return std::nullopt;
-        return PrepareContainer(filePath, password, settings, manager);
-    }
-    // The worker is stopped and joined on every way out, before what it uses goes away.
-    const auto stopWorker = [&] {
-        worker.request_stop();
-        worker.join();
-        if (prepared) SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
-    };
-    try {
-        meanwhile();
-        if (!stillWanted()) {
-            stopWorker();
-            return std::nullopt;
-        }
-    } catch (...) {
-        stopWorker();
-        throw;
-    }
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
-    return prepared;
-}
-
 std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
                                             const ContainerSettings& settings,
-                                            const RowProgress& progress) {
+                                            const WorkControl& control) {
     const std::size_t pixels = static_cast<std::size_t>(std::max(0, bitmap.Width)) *
                                static_cast<std::size_t>(std::max(0, bitmap.Height));
     if (pixels < kHeaderSize) return std::nullopt;
@@ -171,12 +146,16 @@ std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
     found.Header = *header;
     found.Carried.resize(carried);
     ExtractContainerBytes(bitmap, settings.Seed, kHeaderSize, carried, found.Carried.data(),
-                          progress);
+                          [&control](int rowsDone, int rowsTotal) {
+                              control.Report(rowsDone, rowsTotal);
+                              control.ThrowIfStopped();
+                          });
     return found;
 }
 
 DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
-                            const ContainerSettings& settings, TCipherManager& manager) {
+                            const ContainerSettings& settings, TCipherManager& manager,
+                            const WorkControl& control) {
     ChooseCipher(manager, settings, password);
     DecodedFile decoded;
     decoded.Plain = std::move(found.Carried);
@@ -184,15 +163,17 @@ DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
     const std::size_t plainSize = std::min<std::size_t>(found.Header.HiddenSize, data.size());
     if (found.Header.Check == 0) {
         MemoryStream stream(std::move(data));
-        manager.DecryptStream(stream, stream);
+        const WipeOnFailure wipeOnFailure{stream.Bytes()};
+        RunUnderControl(manager, stream, ProtectionAction::ActDecode, control);
         data = std::move(stream.Bytes());
         decoded.Check = CheckResult::NotStored;
     } else {
+        const WipeOnFailure wipeOnFailure{data};
         auto key = StretchedPasswordDigest(password);
         CheckBesideCipher check(key, data.data(), plainSize, data.size(),
                                 CheckBesideCipher::Side::PlainAfterCipher);
         SecureZero(key.data(), key.size());
-        manager.DecryptStream(check.CipherStream(), check.CipherStream());
+        RunUnderControl(manager, check.CipherStream(), ProtectionAction::ActDecode, control);
         decoded.Check =
             check.Result() == found.Header.Check ? CheckResult::Verified : CheckResult::Mismatch;
     }
@@ -201,8 +182,9 @@ DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
 }
 
 DecodedFile DecodeContainer(const FoundContainer& found, std::string_view password,
-                            const ContainerSettings& settings, TCipherManager& manager) {
-    return DecodeContainer(FoundContainer(found), password, settings, manager);
+                            const ContainerSettings& settings, TCipherManager& manager,
+                            const WorkControl& control) {
+    return DecodeContainer(FoundContainer(found), password, settings, manager, control);
 }
 
 }  // namespace lumvault

@@ -2,10 +2,7 @@
 // The hide and reveal work shared by the desktop and command-line programs, without any user
 // interface: a file becomes container bytes, and pixels give a file back.
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "container/bit_carrier.h"
 #include "container/content_check.h"
 #include "container/hidden_file_header.h"
+#include "container/work_control.h"
 #include "crypto/cipher_manager.h"
 
 namespace lumvault {
@@ -46,30 +44,14 @@ struct PreparedContainer {
 // Encrypts the file in memory with the manager (the same 4096-byte chunk run as EncryptFile)
 // and builds the header, including the 24-bit check of key and content. The file is read
 // straight into the container buffer and encrypted there, with the check computed beside the
-// cipher. Throws EFileError for a file that cannot be read and whatever the cipher raises.
-// A stop request ends the encryption at its next chunk with PreparationStopped; the buffer is
-// wiped. A file of more than maxFileBytes is not read past that and throws FileTooLarge.
+// cipher (work_beside.h). Throws EFileError for a file that cannot be read and whatever the
+// cipher raises. Progress counts bytes encrypted; a stop ends the encryption at its next chunk
+// with WorkStopped, and the buffer is wiped. A file of more than maxFileBytes is not read past
+// that and throws FileTooLarge.
 PreparedContainer PrepareContainer(const std::string& filePath, std::string_view password,
                                    const ContainerSettings& settings, TCipherManager& manager,
-                                   std::stop_token stop = {},
+                                   const WorkControl& control = {},
                                    std::size_t maxFileBytes = static_cast<std::size_t>(-1));
-
-struct PreparationStopped : std::exception {
-    const char* what() const noexcept override { return "The preparation was stopped."; }
-};
-
-// PrepareContainer on a second thread while `meanwhile` runs on this one (decoding the cover,
-// say), so that the two take the time of the longer. Once `meanwhile` has returned,
-// `stillWanted` says whether the container is needed after all (the file may turn out too
-// large for the picture); when it is not, the encryption is stopped and nothing is returned.
-// A failure of `meanwhile` stops the encryption and travels on; a failure of the preparation
-// travels on otherwise. Runs the two one after the other when no thread can be started.
-std::optional<PreparedContainer> PrepareContainerBeside(const std::string& filePath,
-                                                        std::string_view password,
-                                                        const ContainerSettings& settings,
-                                                        TCipherManager& manager,
-                                                        const std::function<void()>& meanwhile,
-                                                        const std::function<bool()>& stillWanted);
 
 struct FoundContainer {
     HiddenFileHeader Header;
@@ -78,10 +60,11 @@ struct FoundContainer {
 
 // Reads every pixel and tests the header; nothing when the picture holds no container. A cmECB
 // container without a check in a picture too small for its padded length is read as its writer
-// made it: HiddenSize bytes, of which the whole cipher blocks decrypt.
+// made it: HiddenSize bytes, of which the whole cipher blocks decrypt. Progress counts the rows
+// read; a stop ends the walk after a row with WorkStopped.
 std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
                                             const ContainerSettings& settings,
-                                            const RowProgress& progress = {});
+                                            const WorkControl& control = {});
 
 enum class CheckResult {
     Verified,   // the stored check matches the key and the decrypted bytes
@@ -95,10 +78,14 @@ struct DecodedFile {
 };
 
 // Decrypts the carried bytes in memory with the manager (the DecryptFile chunk run) and tests
-// the check. The rvalue form decrypts in the found container's own buffer.
+// the check. The rvalue form decrypts in the found container's own buffer. Progress counts
+// bytes decrypted; a stop ends the run at its next chunk with WorkStopped, and the partly
+// decrypted bytes are wiped.
 DecodedFile DecodeContainer(FoundContainer&& found, std::string_view password,
-                            const ContainerSettings& settings, TCipherManager& manager);
+                            const ContainerSettings& settings, TCipherManager& manager,
+                            const WorkControl& control = {});
 DecodedFile DecodeContainer(const FoundContainer& found, std::string_view password,
-                            const ContainerSettings& settings, TCipherManager& manager);
+                            const ContainerSettings& settings, TCipherManager& manager,
+                            const WorkControl& control = {});
 
 }  // namespace lumvault

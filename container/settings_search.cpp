@@ -113,8 +113,9 @@ class PairRun {
         }
     }
 
-    // The chunk run of the manager's DecryptStream, in memory and without its process-wide
-    // progress reports, so that the workers share nothing. False when abandoned part way.
+    // The chunk run of the manager's DecryptStream, in memory and without a progress report
+    // per chunk, so that the workers share nothing but the count of bytes done. False when
+    // abandoned part way.
     bool DecryptChunks(TCipher& cipher, std::uint8_t* data, std::size_t size, std::size_t index) {
         cipher.ChunkStart(ProtectionAction::ActDecode);
         for (std::size_t at = 0; at < size; at += TProtection::ChunkSize) {
@@ -140,7 +141,7 @@ class PairRun {
 };
 
 // Runs the task's pairs on `workers` threads while this thread reports progress.
-void RunWorkers(PairRun& run, unsigned workers, const SearchControl& control,
+void RunWorkers(PairRun& run, unsigned workers, const WorkControl& control,
                 const std::atomic<std::int64_t>& done, std::int64_t total) {
     std::mutex mutex;
     std::condition_variable finished;
@@ -166,7 +167,7 @@ void RunWorkers(PairRun& run, unsigned workers, const SearchControl& control,
     }
     if (threads.empty()) {
         run.Work();
-        if (control.Progress) control.Progress(done.load(), total);
+        control.Report(done.load(), total);
         return;
     }
     std::unique_lock lock(mutex);
@@ -174,18 +175,18 @@ void RunWorkers(PairRun& run, unsigned workers, const SearchControl& control,
         finished.wait_for(lock, kProgressInterval);
         if (running == 0) break;
         lock.unlock();
-        if (control.Progress) control.Progress(done.load(std::memory_order_relaxed), total);
+        control.Report(done.load(std::memory_order_relaxed), total);
         lock.lock();
     }
     lock.unlock();
     threads.clear();  // joins
-    if (control.Progress) control.Progress(done.load(), total);
+    control.Report(done.load(), total);
 }
 
 // The pairs to try under one candidate; the bytes are read only when their turn comes, so that
 // one candidate's container is in memory at a time.
 PairTask PlanTask(ConstPixelRows bitmap, const SeedCandidate& candidate,
-                  const ContainerSettings& configured, const SearchControl& control) {
+                  const ContainerSettings& configured, const SearchOptions& options) {
     const std::size_t pixels =
         static_cast<std::size_t>(bitmap.Width) * static_cast<std::size_t>(bitmap.Height);
     PairTask task;
@@ -197,7 +198,7 @@ PairTask PlanTask(ConstPixelRows bitmap, const SeedCandidate& candidate,
     const bool ecbFits = task.PaddedSize <= pixels - static_cast<std::size_t>(kHeaderSize);
     const auto order = CipherSearchOrder(configured.CipherName, configured.Mode);
     // The first pair of the order is the configured one.
-    const bool skipFirst = control.ConfiguredTried && candidate.Seed == configured.Seed;
+    const bool skipFirst = options.ConfiguredTried && candidate.Seed == configured.Seed;
     for (std::size_t i = skipFirst ? 1 : 0; i < order.size(); ++i) {
         const CipherPair& pair = order[i];
         if (pair.Mode == TCipherMode::cmECB && !ecbFits) continue;
@@ -227,8 +228,8 @@ std::vector<CipherPair> CipherSearchOrder(std::string_view configuredCipher,
 }
 
 SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view password,
-                                    const ContainerSettings& configured,
-                                    const SearchControl& control) {
+                                    const ContainerSettings& configured, const WorkControl& control,
+                                    const SearchOptions& options) {
     SettingsSearchResult result;
     const std::vector<SeedCandidate> candidates =
         FindSeedCandidates(bitmap, configured.Seed, configured.Magic);
@@ -246,7 +247,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     std::vector<PairTask> tasks;
     std::int64_t total = 0;
     for (const SeedCandidate& candidate : candidates) {
-        tasks.push_back(PlanTask(bitmap, candidate, configured, control));
+        tasks.push_back(PlanTask(bitmap, candidate, configured, options));
         total += tasks.back().Work;
     }
     auto key = StretchedPasswordDigest(password);
@@ -256,7 +257,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     } wipeKey{key};
 
     const unsigned workers =
-        control.Workers > 0 ? control.Workers : std::max(1u, std::thread::hardware_concurrency());
+        options.Workers > 0 ? options.Workers : std::max(1u, std::thread::hardware_concurrency());
     std::atomic<std::int64_t> done{0};
     result.Outcome = SearchOutcome::NotFound;
     for (std::size_t c = 0; c < tasks.size(); ++c) {
@@ -264,7 +265,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
         task.Carried.resize(task.CarriedSize);
         ExtractContainerBytes(bitmap, candidates[c].Seed, kHeaderSize, task.CarriedSize,
                               task.Carried.data());
-        PairRun run(task, key, done, control.Stop);
+        PairRun run(task, key, done, control.StopToken());
         RunWorkers(run, workers, control, done, total);
         if (run.Failure()) std::rethrow_exception(run.Failure());
         ++result.SeedsTried;
@@ -280,7 +281,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
             result.Plain = run.TakePlain();
             return result;
         }
-        if (control.Stop.stop_requested()) {
+        if (control.StopRequested()) {
             result.Outcome = SearchOutcome::Stopped;
             return result;
         }

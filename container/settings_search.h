@@ -3,14 +3,13 @@
 // check does not match, the seed is found by the header's magic and the cipher and mode by the
 // header's 24-bit check. The stored format is unchanged: none of these is stored.
 #include <cstdint>
-#include <functional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "container/hidden_file.h"
 #include "container/seed_search.h"
+#include "container/work_control.h"
 
 namespace lumvault {
 
@@ -43,10 +42,7 @@ struct SettingsSearchResult {
     std::size_t SeedsTried = 0;       // seed candidates searched for a cipher and mode
 };
 
-struct SearchControl {
-    // Called on the searching thread, now and then: bytes decrypted so far and in all.
-    std::function<void(std::int64_t done, std::int64_t total)> Progress;
-    std::stop_token Stop;
+struct SearchOptions {
     // The configured seed, cipher and mode were already tried and their check did not match:
     // that one combination is skipped.
     bool ConfiguredTried = false;
@@ -58,9 +54,12 @@ struct SearchControl {
 // and, for each one whose container stores a check, every cipher and mode (CipherSearchOrder)
 // until one matches. The password is stretched once and each cipher's key loaded once per
 // worker; the pairs run on several threads. Plain bytes are wiped wherever they were held.
+// Progress, reported now and then on the calling thread, counts bytes decrypted so far and in
+// all; a stop abandons the pairs under way and ends the search with SearchOutcome::Stopped.
 SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view password,
                                     const ContainerSettings& configured,
-                                    const SearchControl& control = {});
+                                    const WorkControl& control = {},
+                                    const SearchOptions& options = {});
 
 // "seed 3,1,4,0,5,2,7,6  magic 218893578  cipher Rijndael  mode cbc".
 std::string DescribeSettings(const ContainerSettings& settings);

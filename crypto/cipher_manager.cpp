@@ -53,34 +53,40 @@ void TCipherManager::SetPassword(std::string_view password, const std::uint8_t* 
 }
 
 template <class Run>
-void TCipherManager::WithProgress(Run&& run) {
-    struct HandlerScope {
-        explicit HandlerScope(const TProgressEvent& handler) { SetProgressHandler(handler); }
-        ~HandlerScope() { SetProgressHandler(nullptr); }
-    } scope(OnProgress);
-    run(CipherInstance());
+void TCipherManager::WithProgress(const TProgressEvent& progress, Run&& run) {
+    TCipher& cipher = CipherInstance();
+    struct ProgressScope {
+        TCipher& cipher;
+        ~ProgressScope() { cipher.OnProgress = nullptr; }
+    } scope{cipher};
+    cipher.OnProgress = progress;
+    run(cipher);
 }
 
-void TCipherManager::EncryptFile(const std::string& sourceName, const std::string& destName) {
-    WithProgress([&](TCipher& c) {
+void TCipherManager::EncryptFile(const std::string& sourceName, const std::string& destName,
+                                 const TProgressEvent& progress) {
+    WithProgress(progress, [&](TCipher& c) {
         c.ProcessFile(sourceName, destName, ProtectionAction::ActEncode, mode_);
     });
 }
 
-void TCipherManager::DecryptFile(const std::string& sourceName, const std::string& destName) {
-    WithProgress([&](TCipher& c) {
+void TCipherManager::DecryptFile(const std::string& sourceName, const std::string& destName,
+                                 const TProgressEvent& progress) {
+    WithProgress(progress, [&](TCipher& c) {
         c.ProcessFile(sourceName, destName, ProtectionAction::ActDecode, mode_);
     });
 }
 
-void TCipherManager::EncryptStream(ByteStream& source, ByteStream& dest) {
-    WithProgress([&](TCipher& c) {
+void TCipherManager::EncryptStream(ByteStream& source, ByteStream& dest,
+                                   const TProgressEvent& progress) {
+    WithProgress(progress, [&](TCipher& c) {
         c.ProcessStream(&source, &dest, -1, ProtectionAction::ActEncode, mode_);
     });
 }
 
-void TCipherManager::DecryptStream(ByteStream& source, ByteStream& dest) {
-    WithProgress([&](TCipher& c) {
+void TCipherManager::DecryptStream(ByteStream& source, ByteStream& dest,
+                                   const TProgressEvent& progress) {
+    WithProgress(progress, [&](TCipher& c) {
         c.ProcessStream(&source, &dest, -1, ProtectionAction::ActDecode, mode_);
     });
 }

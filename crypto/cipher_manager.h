@@ -33,20 +33,21 @@ class TCipherManager {
     std::string Description() const;
 
     void SetPassword(std::string_view password, const std::uint8_t* iv = nullptr);
-    void EncryptFile(const std::string& sourceName, const std::string& destName);
-    void DecryptFile(const std::string& sourceName, const std::string& destName);
+    // Each run reports to its own progress target, if any, as TProtection::OnProgress does.
+    void EncryptFile(const std::string& sourceName, const std::string& destName,
+                     const TProgressEvent& progress = {});
+    void DecryptFile(const std::string& sourceName, const std::string& destName,
+                     const TProgressEvent& progress = {});
     // The same 4096-byte chunk runs over streams (in memory, for example); dest may be source.
-    void EncryptStream(ByteStream& source, ByteStream& dest);
-    void DecryptStream(ByteStream& source, ByteStream& dest);
+    void EncryptStream(ByteStream& source, ByteStream& dest, const TProgressEvent& progress = {});
+    void DecryptStream(ByteStream& source, ByteStream& dest, const TProgressEvent& progress = {});
 
     // The cipher object, created on demand with no key.
     TCipher& CipherInstance();
 
-    TProgressEvent OnProgress;
-
   private:
     template <class Run>
-    void WithProgress(Run&& run);
+    void WithProgress(const TProgressEvent& progress, Run&& run);
 
     const CipherClass* cipherClass_ = nullptr;
     std::unique_ptr<TCipher> instance_;

@@ -12,11 +12,6 @@
 namespace lumvault {
 namespace {
 
-TProgressEvent& ProgressHandlerSlot() {
-    static TProgressEvent handler;
-    return handler;
-}
-
 std::mt19937& PaddingGenerator() {
     // Seeded once from the clock and the system's entropy source.
     static std::mt19937 generator([] {
@@ -48,13 +43,8 @@ const std::array<std::uint8_t, 32> SharedTestData = {
     0x30, 0x44, 0xED, 0x6E, 0x45, 0xA4, 0x96, 0xF5, 0xF6, 0x35, 0xA2, 0xEB, 0x3D, 0x1A, 0x5D, 0xD6,
     0xCB, 0x1D, 0x09, 0x82, 0x2D, 0xBD, 0xF5, 0x60, 0xC2, 0xB8, 0x58, 0xA1, 0x91, 0xF9, 0x81, 0xB1};
 
-void SetProgressHandler(TProgressEvent handler) {
-    ProgressHandlerSlot() = std::move(handler);
-}
-
-void ReportProgress(TProtection* sender, std::int64_t current, std::int64_t maximal) {
-    auto& handler = ProgressHandlerSlot();
-    if (handler) handler(sender, current, maximal);
+void TProtection::ReportProgress(std::int64_t current, std::int64_t maximal) {
+    if (OnProgress) OnProgress(this, current, maximal);
 }
 
 std::uint32_t ScrambleWithSeed(std::uint32_t seed, std::uint8_t* buffer, std::int64_t size) {
@@ -144,7 +134,7 @@ void TProtection::ProcessStream(ByteStream* source, ByteStream* dest, std::int64
         std::uint8_t* chunk;
         ~RunEnd() noexcept(false) {
             SecureZero(chunk, ChunkSize);
-            ReportProgress(self, 0, 0);
+            self->ReportProgress(0, 0);
             // The end phase runs after a failed chunk too; a failure there must not replace the
             // one already travelling.
             if (std::uncaught_exceptions() > 0) {
@@ -158,7 +148,7 @@ void TProtection::ProcessStream(ByteStream* source, ByteStream* dest, std::int64
         }
     };
 
-    ReportProgress(this, 0, size);
+    ReportProgress(0, size);
     alignas(16) std::uint8_t chunk[ChunkSize] = {};
     RunEnd runEnd{this, action, chunk};
 
@@ -170,7 +160,7 @@ void TProtection::ProcessStream(ByteStream* source, ByteStream* dest, std::int64
             if (got < 1) break;
             ChunkProcess(chunk, got, action);
             remaining -= got;
-            ReportProgress(this, size - remaining, size);
+            ReportProgress(size - remaining, size);
         }
         return;
     }
@@ -192,7 +182,7 @@ void TProtection::ProcessStream(ByteStream* source, ByteStream* dest, std::int64
         dest->Write(chunk, got);
         writePos = dest->Position();
         remaining -= got;
-        ReportProgress(this, size - remaining, size);
+        ReportProgress(size - remaining, size);
     }
 }
 

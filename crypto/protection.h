@@ -27,10 +27,6 @@ class TProtection;
 using TProgressEvent =
     std::function<void(TProtection* sender, std::int64_t current, std::int64_t maximal)>;
 
-// The one process-wide progress target; the cipher manager sets it for the length of a file run.
-void SetProgressHandler(TProgressEvent handler);
-void ReportProgress(TProtection* sender, std::int64_t current, std::int64_t maximal);
-
 // The 32 bytes every stored reference vector starts from.
 extern const std::array<std::uint8_t, 32> SharedTestData;
 
@@ -81,7 +77,14 @@ class TProtection {
                      ProtectionAction action, TCipherMode mode);
     std::int64_t ProcessBuffer(std::uint8_t* buffer, std::int64_t size, ProtectionAction action);
 
+    // Told of every run of this object: (this, 0, size) first, after each chunk the bytes done,
+    // and (this, 0, 0) at the end. Each object has its own, so that runs on several threads
+    // share none.
+    TProgressEvent OnProgress;
+
   private:
+    void ReportProgress(std::int64_t current, std::int64_t maximal);
+
     TProtection* next_ = nullptr;
     int refCount_ = 0;
 };

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
-#include <stop_token>
 
 namespace lumvault {
 namespace {
@@ -96,12 +95,12 @@ TEST(WorkProgressTest, WhatTheWorkThrowsReachesTheCaller) {
     EXPECT_TRUE(ran);
 }
 
-TEST(WorkProgressTest, CancelStopsTheWorkThroughItsStopToken) {
+TEST(WorkProgressTest, CancelStopsTheWorkThroughItsControl) {
     QWidget owner;
     owner.show();
     WorkProgress progress(&owner);
     progress.AllowCancel();
-    const std::stop_token stop = progress.StopToken();
+    const WorkControl control = progress.Control();
     bool cancelShown = false;
     // Pressed from the window's thread once the bar shows, as the user would.
     QTimer presser;
@@ -120,8 +119,8 @@ TEST(WorkProgressTest, CancelStopsTheWorkThroughItsStopToken) {
     bool stoppedEarly = false;
     progress.Run(QStringLiteral("Searching the settings..."), [&] {
         // Gives up after ten seconds so that a missed Cancel fails the test instead of hanging.
-        for (int i = 0; i < 1000 && !stop.stop_requested(); ++i) QThread::msleep(10);
-        stoppedEarly = stop.stop_requested();
+        for (int i = 0; i < 1000 && !control.StopRequested(); ++i) QThread::msleep(10);
+        stoppedEarly = control.StopRequested();
     });
     EXPECT_TRUE(cancelShown);
     EXPECT_TRUE(stoppedEarly);
@@ -137,19 +136,6 @@ TEST(WorkProgressTest, WithoutCancelTheBarOffersNone) {
         EXPECT_NE(button->text(), QStringLiteral("Cancel"));
     }
     EXPECT_FALSE(progress.Cancelled());
-}
-
-TEST(WorkProgressTest, ManagerReportsReachTheTargetOnlyWhileItLives) {
-    TCipherManager manager;
-    int calls = 0;
-    {
-        const ManagerProgress target(manager,
-                                     [&](TProtection*, std::int64_t, std::int64_t) { ++calls; });
-        ASSERT_TRUE(manager.OnProgress);
-        manager.OnProgress(nullptr, 1, 2);
-    }
-    EXPECT_FALSE(manager.OnProgress);
-    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "container/work_beside.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stop_token>
+#include <utility>
+#include <vector>
 
+#include "container/work_beside.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/errors.h"
 #include "tests/container/memory_picture.h"
@@ -360,8 +364,54 @@ TEST_F(HiddenFile, PreparingBesideOtherWork) {
     std::stop_source stop;
     stop.request_stop();
     TCipherManager stopped;
-    EXPECT_THROW(PrepareContainer(path, kPassword, settings, stopped, stop.get_token()),
-                 PreparationStopped);
+    EXPECT_THROW(PrepareContainerBeside(
+                     path, kPassword, settings, stopped, [] {}, [] { return true; },
+                     WorkControl({}, stop.get_token())),
+                 WorkStopped);
+}
+
+// One control watches a whole run: prepare, find and decode each report their progress up to
+// the whole and end with WorkStopped once a stop is requested; the cipher keeps no progress
+// target of its own after a run.
+TEST_F(HiddenFile, TheControlSeesEachStepAndStopsIt) {
+    const auto plain = SeededBytes(20000, 32);
+    const std::string path = MakeFile("controlled.bin", plain);
+    const auto settings = Settings("Gost", TCipherMode::cmCBC);
+    using Report = std::pair<std::int64_t, std::int64_t>;
+    std::vector<Report> reports;
+    const WorkControl watched(
+        [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    const auto lastFullReport = [&] {
+        for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+            if (it->second > 0) return *it;
+        }
+        return Report{};
+    };
+
+    const auto prepared = PrepareContainer(path, kPassword, settings, manager_, watched);
+    EXPECT_EQ(lastFullReport(), (Report{20000, 20000}));
+    EXPECT_FALSE(manager_.CipherInstance().OnProgress);
+    MemoryPicture picture(200, 120, 33);
+    EmbedContainer(picture.Rows(), prepared.Bytes.data(), prepared.Bytes.size(), settings.Seed);
+
+    reports.clear();
+    auto found = FindContainer(picture.View(), settings, watched);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, reports.back().second);
+
+    reports.clear();
+    EXPECT_EQ(DecodeContainer(*found, kPassword, settings, manager_, watched).Plain, plain);
+    EXPECT_EQ(lastFullReport(), (Report{20000, 20000}));
+    EXPECT_FALSE(manager_.CipherInstance().OnProgress);
+
+    std::stop_source stop;
+    stop.request_stop();
+    const WorkControl stopped({}, stop.get_token());
+    EXPECT_THROW(PrepareContainer(path, kPassword, settings, manager_, stopped), WorkStopped);
+    EXPECT_THROW(FindContainer(picture.View(), settings, stopped), WorkStopped);
+    EXPECT_THROW(DecodeContainer(*found, kPassword, settings, manager_, stopped), WorkStopped);
+    EXPECT_FALSE(manager_.CipherInstance().OnProgress);
 }
 
 }  // namespace

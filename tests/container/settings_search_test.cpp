@@ -201,10 +201,10 @@ TEST_F(SettingsSearch, AContainerWithoutCheckGivesItsSeedButNoCipher) {
 TEST_F(SettingsSearch, AConfiguredPairAlreadyTriedIsSkipped) {
     const auto hidden = Settings("Gost", TCipherMode::cmCTS, DefaultBitSeed);
     const auto picture = Hide(SeededBytes(64, 7), hidden);
-    SearchControl control;
-    control.ConfiguredTried = true;
+    SearchOptions options;
+    options.ConfiguredTried = true;
     // The defaults are the hiding settings: skipping them leaves nothing that matches.
-    EXPECT_EQ(SearchSettings(picture.View(), kPassword, ContainerSettings{}, control).Outcome,
+    EXPECT_EQ(SearchSettings(picture.View(), kPassword, ContainerSettings{}, {}, options).Outcome,
               SearchOutcome::NotFound);
     EXPECT_EQ(SearchSettings(picture.View(), kPassword, ContainerSettings{}).Outcome,
               SearchOutcome::Found);
@@ -217,16 +217,17 @@ TEST_F(SettingsSearch, ReportsProgressStopsWhenAskedAndGivesOneAnswerOnAnyNumber
 
     for (const unsigned workers : {1u, 2u, 3u}) {
         SCOPED_TRACE(workers);
-        SearchControl control;
-        control.Workers = workers;
+        SearchOptions options;
+        options.Workers = workers;
         std::int64_t last = -1, total = 0;
         bool monotonic = true;
-        control.Progress = [&](std::int64_t done, std::int64_t all) {
+        const WorkControl control([&](std::int64_t done, std::int64_t all) {
             monotonic = monotonic && done >= last && done <= all;
             last = done;
             total = all;
-        };
-        const auto result = SearchSettings(picture.View(), kPassword, ContainerSettings{}, control);
+        });
+        const auto result =
+            SearchSettings(picture.View(), kPassword, ContainerSettings{}, control, options);
         ASSERT_EQ(result.Outcome, SearchOutcome::Found);
         EXPECT_EQ(DescribeSettings(result.Settings), DescribeSettings(hidden));
         EXPECT_EQ(result.Plain, plain);
@@ -237,8 +238,7 @@ TEST_F(SettingsSearch, ReportsProgressStopsWhenAskedAndGivesOneAnswerOnAnyNumber
 
     std::stop_source stop;
     stop.request_stop();
-    SearchControl stopped;
-    stopped.Stop = stop.get_token();
+    const WorkControl stopped({}, stop.get_token());
     const auto result = SearchSettings(picture.View(), kPassword, ContainerSettings{}, stopped);
     EXPECT_EQ(result.Outcome, SearchOutcome::Stopped);
     EXPECT_TRUE(result.Plain.empty());

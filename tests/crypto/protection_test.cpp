@@ -36,11 +36,11 @@ class Recorder final : public TProtection {
 
 struct ProgressLog {
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    ProgressLog() {
-        SetProgressHandler(
-            [this](TProtection*, std::int64_t c, std::int64_t m) { calls.emplace_back(c, m); });
+    explicit ProgressLog(TProtection& watched) {
+        watched.OnProgress = [this](TProtection*, std::int64_t c, std::int64_t m) {
+            calls.emplace_back(c, m);
+        };
     }
-    ~ProgressLog() { SetProgressHandler(nullptr); }
 };
 
 std::unique_ptr<TCipher_Gost> KeyedGost(TCipherMode mode) {
@@ -96,7 +96,7 @@ TEST(Protection, AFailingChunkStillEndsTheRun) {
 TEST(Protection, EmptyStreamRunsStartAndEndAndReportsZero) {
     std::vector<std::string> log;
     Recorder r(&log);
-    ProgressLog progress;
+    ProgressLog progress(r);
     MemoryStream empty;
     r.ProcessStream(&empty, nullptr, -1, ProtectionAction::ActEncode, TCipherMode::cmCTS);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "end"}));
@@ -116,7 +116,7 @@ TEST(Protection, ProgressRunsPerChunkAndEcbPadsToWholeChunks) {
         auto cipher = KeyedGost(c.mode);
         const auto plain = test::SeededBytes(c.size, 9);
         MemoryStream source(plain), dest;
-        ProgressLog progress;
+        ProgressLog progress(*cipher);
         cipher->ProcessStream(&source, &dest, -1, ProtectionAction::ActEncode, c.mode);
         EXPECT_EQ(dest.Size(), static_cast<std::int64_t>(c.expectedOut)) << c.size;
         ASSERT_FALSE(progress.calls.empty());
@@ -130,7 +130,7 @@ TEST(Protection, ProgressRunsPerChunkAndEcbPadsToWholeChunks) {
     }
     auto cipher = KeyedGost(TCipherMode::cmCTS);
     MemoryStream source(std::vector<std::uint8_t>(10000)), dest;
-    ProgressLog progress;
+    ProgressLog progress(*cipher);
     cipher->ProcessStream(&source, &dest, -1, ProtectionAction::ActEncode, TCipherMode::cmCTS);
     EXPECT_EQ(progress.calls,
               (std::vector<std::pair<std::int64_t, std::int64_t>>{

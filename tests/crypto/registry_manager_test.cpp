@@ -179,8 +179,8 @@ TEST_F(Manager, FilesRoundTripAndReportProgress) {
 
     manager.SetPassword("secret");
     int reports = 0;
-    manager.OnProgress = [&](TProtection*, std::int64_t, std::int64_t) { ++reports; };
-    manager.EncryptFile((dir / "plain").string(), (dir / "enc").string());
+    manager.EncryptFile((dir / "plain").string(), (dir / "enc").string(),
+                        [&](TProtection*, std::int64_t, std::int64_t) { ++reports; });
     EXPECT_GT(reports, 2);
     manager.DecryptFile((dir / "enc").string(), (dir / "dec").string());
     EXPECT_EQ(test::ReadFileBytes(dir / "dec"), plain);
