@@ -23,6 +23,20 @@ namespace {
 
 using MainWindowTest = AppTest;
 
+// Drags urls over the window and drops them there, as a file manager does, and lets the window
+// handle the drop; true when it took the drag.
+bool DropOn(QWidget& window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();  // taken only if the window accepts it
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    QCoreApplication::processEvents();
+    return enter.isAccepted();
+}
+
 struct ButtonCase {
     const char* Name;
     const char* Caption;
@@ -217,14 +231,7 @@ TEST_F(MainWindowTest, FailedLoadChangesNothingAndShowsTheError) {
 
 TEST_F(MainWindowTest, DroppedPictureLoadsAsLoadWould) {
     const QString path = WriteBmp(QStringLiteral("dropped.bmp"), NoisePicture(30, 20));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(DropOn(*window_, {QUrl::fromLocalFile(path)}));
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(30, 20));
     EXPECT_EQ(LogMessages().value(0), QStringLiteral("Loaded from ") + path);
     EXPECT_TRUE(Button("flashb")->isEnabled());
@@ -259,15 +266,7 @@ TEST_F(MainWindowTest, DropOfAFolderOrAnUnknownKindSaysSoAndChangesNothing) {
         }
         const QImage before = window_->State().WorkBitmap;
         prompter_.Prompts.clear();
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QCoreApplication::sendEvent(window_.get(), &enter);
-        EXPECT_TRUE(enter.isAccepted()) << test.Label << ": taken, to be answered";
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window_.get(), &drop);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(DropOn(*window_, urls)) << test.Label << ": taken, to be answered";
         ASSERT_EQ(prompter_.Prompts.size(), 1u) << test.Label;
         EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error) << test.Label;
         EXPECT_TRUE(prompter_.Prompts[0].Text.contains(QString::fromLatin1(test.Says)))
@@ -431,14 +430,7 @@ TEST_F(MainWindowTest, PictureNamesThatAreNotUtf8LoadExactly) {
     EXPECT_TRUE(prompter_.Prompts.empty());
 
     window_ = MakeWindow();
-    QMimeData data;
-    data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(DropOn(*window_, {QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))}));
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(14, 9));
     EXPECT_TRUE(prompter_.Prompts.empty());
 
