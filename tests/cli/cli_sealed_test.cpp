@@ -179,17 +179,8 @@ TEST_F(CliSealed, AnExistingFileIsReplacedOnlyWithForce) {
     test::WriteFileBytes(Path("notes.txt"), plain);
 
     test::WriteFileBytes(Path("taken.png"), mine);
-    const std::vector<std::string> hide = {"hide",
-                                           "--cover",
-                                           cover_,
-                                           "--file",
-                                           Path("notes.txt"),
-                                           "--out",
-                                           Path("taken.png"),
-                                           "--password-file",
-                                           password_,
-                                           "--format",
-                                           "sealed"};
+    const std::vector<std::string> hide = test::HideArguments(
+        cover_, Path("notes.txt"), Path("taken.png"), password_, {"--format", "sealed"});
     const auto refusedHide = RunCli(hide);
     EXPECT_EQ(refusedHide.ExitCode, 2) << Describe(hide, refusedHide);
     EXPECT_NE(refusedHide.Err.find("exists; give --force"), std::string::npos) << refusedHide.Err;

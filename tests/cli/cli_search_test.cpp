@@ -29,21 +29,9 @@ class CliSearch : public ::testing::Test {
         plain_ = SeededBytes(700, 21);
         test::WriteFileBytes(dir_ / "notes.txt", plain_);
         // Hidden with a seed, cipher and mode that are none of the defaults.
-        const std::vector<std::string> hide = {"hide",
-                                               "--cover",
-                                               cover_,
-                                               "--file",
-                                               Path("notes.txt"),
-                                               "--out",
-                                               Path("other.bmp"),
-                                               "--password-file",
-                                               Path("password"),
-                                               "--seed",
-                                               "3,1,4,0,5,2,7,6",
-                                               "--cipher",
-                                               "Rijndael",
-                                               "--mode",
-                                               "cbc"};
+        const std::vector<std::string> hide = test::HideArguments(
+            cover_, Path("notes.txt"), Path("other.bmp"), Path("password"),
+            {"--seed", "3,1,4,0,5,2,7,6", "--cipher", "Rijndael", "--mode", "cbc"});
         const auto hidden = RunCli(hide);
         ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
     }

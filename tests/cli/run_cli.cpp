@@ -152,6 +152,15 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& arguments,
     return result;
 }
 
+std::vector<std::string> HideArguments(const std::string& cover, const std::string& file,
+                                       const std::string& out, const std::string& passwordFile,
+                                       const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {
+        "hide", "--cover", cover, "--file", file, "--out", out, "--password-file", passwordFile};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
 std::string Describe(const std::vector<std::string>& arguments, const CliResult& result) {
     std::string text = "lumvault-cli";
     for (const auto& a : arguments) text += " " + a;

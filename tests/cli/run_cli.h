@@ -22,6 +22,11 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
 CliResult RunCliOnTerminal(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& answers);
 
+// hide --cover cover --file file --out out --password-file passwordFile, then `more`.
+std::vector<std::string> HideArguments(const std::string& cover, const std::string& file,
+                                       const std::string& out, const std::string& passwordFile,
+                                       const std::vector<std::string>& more = {});
+
 // For failure messages: the command line and what came back.
 std::string Describe(const std::vector<std::string>& arguments, const CliResult& result);
 
