@@ -204,10 +204,9 @@ void TForm2::TakeLists() {
         cipherList_->currentIndex() < 0 ? std::string() : cipherList_->currentText().toStdString();
     chosen_.Mode = modeList_->currentIndex();
     chosen_.Tiff = compressionList_->currentIndex();
-    // An unchanged box keeps the stored value as it was (5 stays 5).
-    if (keepMetadataBox_->isChecked() != chosen_.KeepsMetadata()) {
-        chosen_.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
-    }
+    // Written only where it changes what the file says (WriteDialogChoices), so a stored 5 that
+    // the box leaves on stays 5.
+    chosen_.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
     chosen_.SetHidesSealed(formatList_->currentIndex() == 1);
 }
 
