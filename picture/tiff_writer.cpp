@@ -5,7 +5,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "picture/picture_error.h"
 #include "picture/picture_saver.h"
 #include "picture/replacing_file.h"
+#include "picture/tiff_layout.h"
 #include "picture/tiff_messages.h"
 #include "picture/working_format.h"
 
@@ -21,8 +21,6 @@ namespace {
 
 // About 256 KiB of uncompressed pixels a strip keeps the buffer small for any picture size.
 constexpr std::int64_t kStripBytes = 262144;
-constexpr int kZipQuality = 9;
-constexpr int kPixarLogQuality = 9;
 
 // libtiff writes through these into the temporary file of a ReplacingFile (the target file is
 // replaced only after the directory has been written), or into memory when metadata is still
@@ -83,42 +81,6 @@ class TiffWriter final {
     throw PictureError(QStringLiteral("Failed to write '%1'").arg(path) + detail);
 }
 
-// Tags in a fixed order; the codec's own tags only exist once Compression has chosen it. An
-// alpha channel is a fourth sample marked as unassociated alpha: the colours are stored as they
-// are, not multiplied by it.
-bool SetTags(TIFF* tif, int width, int height, int rowsPerStrip, TiffCompression compression,
-             bool withAlpha) {
-    const std::uint16_t extraSamples[] = {EXTRASAMPLE_UNASSALPHA};
-    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) &&
-              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height)) &&
-              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, withAlpha ? 4 : 3) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
-              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-              (!withAlpha || TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples));
-    switch (compression) {
-        case TiffCompression::Lzw:
-            ok = ok && TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-                 TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-            break;
-        case TiffCompression::Deflate:
-            ok = ok && TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE) &&
-                 TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kZipQuality);
-            break;
-        case TiffCompression::AdobeDeflate:
-            ok = ok && TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
-                 TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kZipQuality);
-            break;
-        case TiffCompression::PixarLog:
-            ok = ok && TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PIXARLOG) &&
-                 TIFFSetField(tif, TIFFTAG_PIXARLOGQUALITY, kPixarLogQuality);
-            break;
-        default:
-            break;  // libtiff's default: no compression
-    }
-    return ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip));
-}
-
 }  // namespace
 
 int TiffRowsPerStrip(int width, int height) {
@@ -131,22 +93,31 @@ int TiffRowsPerStrip(int width, int height) {
 
 namespace {
 
-// Writes the whole file into device (positioned at its start).
-void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, const QString& path,
-               TiffCompression compression) {
-    const int width = rgb.width();
-    const int height = rgb.height();
-    const bool withAlpha = !extras.Alpha.isNull();
-    const int samples = withAlpha ? 4 : 3;
-    const int rowsPerStrip = TiffRowsPerStrip(width, height);
-    const std::size_t rowBytes = std::size_t(samples) * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> strip;
+// Each strip compressed and written in turn.
+void WriteStripsInTurn(TIFF* tif, const QImage& rgb, const QImage& alpha, const TiffLayout& layout,
+                       const QString& path, const TiffMessages& messages) {
+    std::vector<std::uint8_t> samples;
     try {
-        strip.resize(rowBytes * static_cast<std::size_t>(rowsPerStrip));
+        samples.resize(layout.RowBytes() * static_cast<std::size_t>(layout.RowsPerStrip));
     } catch (const std::bad_alloc&) {
         FailedToWrite(path);
     }
+    tstrip_t stripNumber = 0;
+    for (int row = 0; row < layout.Height; row += layout.RowsPerStrip, ++stripNumber) {
+        const int rows = std::min(layout.RowsPerStrip, layout.Height - row);
+        CopyStripSamples(rgb, alpha, layout, row, rows, samples.data());
+        const auto size = static_cast<tmsize_t>(layout.RowBytes()) * rows;
+        if (TIFFWriteEncodedStrip(tif, stripNumber, samples.data(), size) <= 0) {
+            FailedToWrite(path, messages.Detail());
+        }
+    }
+}
 
+// Writes the whole file into device (positioned at its start).
+void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, const QString& path,
+               TiffCompression compression) {
+    const TiffLayout layout{rgb.width(), rgb.height(), TiffRowsPerStrip(rgb.width(), rgb.height()),
+                            compression, !extras.Alpha.isNull()};
     TiffMessages messages(path);
     TiffWriter tiff(TIFFClientOpenExt(QFile::encodeName(path).constData(), "w", &device, ReadProc,
                                       WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
@@ -155,35 +126,14 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
         throw PictureError(QStringLiteral("Unable to create file '%1'").arg(path) +
                            messages.Detail());
     }
-    if (!SetTags(tiff.get(), width, height, rowsPerStrip, compression, withAlpha) ||
+    if (!SetTiffTags(tiff.get(), layout) ||
         (!extras.IccProfile.isEmpty() &&
          !TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE,
                        static_cast<std::uint32_t>(extras.IccProfile.size()),
                        extras.IccProfile.constData()))) {
         FailedToWrite(path, messages.Detail());
     }
-
-    tstrip_t stripNumber = 0;
-    for (int row = 0; row < height; row += rowsPerStrip, ++stripNumber) {
-        const int rows = std::min(rowsPerStrip, height - row);
-        for (int r = 0; r < rows; ++r) {
-            std::uint8_t* out = strip.data() + rowBytes * static_cast<std::size_t>(r);
-            const std::uint8_t* in = rgb.constScanLine(row + r);
-            if (!withAlpha) {
-                std::memcpy(out, in, rowBytes);
-                continue;
-            }
-            const std::uint8_t* alpha = extras.Alpha.constScanLine(row + r);
-            for (int x = 0; x < width; ++x, in += 3, out += 4) {
-                std::memcpy(out, in, 3);
-                out[3] = alpha[x];
-            }
-        }
-        const tmsize_t size = static_cast<tmsize_t>(rowBytes) * rows;
-        if (TIFFWriteEncodedStrip(tiff.get(), stripNumber, strip.data(), size) <= 0) {
-            FailedToWrite(path, messages.Detail());
-        }
-    }
+    WriteStripsInTurn(tiff.get(), rgb, extras.Alpha, layout, path, messages);
     // TIFFClose cannot report a failure to write the directory; TIFFFlush can.
     if (TIFFFlush(tiff.get()) == 0 || messages.HasError()) FailedToWrite(path, messages.Detail());
     tiff.Close();
