@@ -1,20 +1,27 @@
-// WriteBitmapToTiff and its strip layout: RGB TIFF files written through libtiff.
+// WriteBitmapToTiff and its strip layout: RGB TIFF files written through libtiff, their strips
+// compressed on several threads where the processor has several cores.
+#include "picture/tiff_writer.h"
+
 #include <tiffio.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "picture/cover_metadata.h"
 #include "picture/picture_error.h"
 #include "picture/picture_saver.h"
 #include "picture/replacing_file.h"
+#include "picture/strip_encoder.h"
 #include "picture/tiff_layout.h"
 #include "picture/tiff_messages.h"
 #include "picture/working_format.h"
+#include "platform/ordered_work.h"
 
 namespace lumvault {
 namespace {
@@ -113,9 +120,42 @@ void WriteStripsInTurn(TIFF* tif, const QImage& rgb, const QImage& alpha, const 
     }
 }
 
+// Strips compressed on worker threads and written raw, in order, by this thread:
+//
+//   worker 0:     encode strip 0    encode strip 2    ...   each in its own scratch TIFF
+//   worker 1:     encode strip 1    encode strip 3    ...   (TiffStripEncoder)
+//   this thread:  TIFFWriteRawStrip 0, 1, 2, 3 ... into the file, then the directory
+//
+// At most two strips a worker wait in memory, however large the picture.
+void WriteStripsOnThreads(TIFF* tif, const QImage& rgb, const QImage& alpha,
+                          const TiffLayout& layout, const QString& path,
+                          const TiffMessages& messages, unsigned threads) {
+    const auto strips = static_cast<std::size_t>(
+        (std::int64_t{layout.Height} + layout.RowsPerStrip - 1) / layout.RowsPerStrip);
+    // Made on the worker threads, released here once they have been joined.
+    std::vector<std::unique_ptr<TiffStripEncoder>> encoders(threads);
+    const auto encode = [&](unsigned worker, std::size_t strip, std::vector<std::uint8_t>& bytes) {
+        std::unique_ptr<TiffStripEncoder>& encoder = encoders[worker];
+        if (!encoder) encoder = std::make_unique<TiffStripEncoder>(layout, path);
+        encoder->Encode(rgb, alpha, static_cast<std::uint32_t>(strip), bytes);
+    };
+    const auto write = [&](std::size_t strip, std::vector<std::uint8_t>& bytes) {
+        const auto size = static_cast<tmsize_t>(bytes.size());
+        if (TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(strip), bytes.data(), size) != size) {
+            FailedToWrite(path, messages.Detail());
+        }
+    };
+    try {
+        RunInOrder<std::vector<std::uint8_t>>(strips, threads, std::size_t{2} * threads, encode,
+                                              write);
+    } catch (const std::bad_alloc&) {
+        FailedToWrite(path);
+    }
+}
+
 // Writes the whole file into device (positioned at its start).
 void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, const QString& path,
-               TiffCompression compression) {
+               TiffCompression compression, unsigned threads) {
     const TiffLayout layout{rgb.width(), rgb.height(), TiffRowsPerStrip(rgb.width(), rgb.height()),
                             compression, !extras.Alpha.isNull()};
     TiffMessages messages(path);
@@ -133,7 +173,11 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
                        extras.IccProfile.constData()))) {
         FailedToWrite(path, messages.Detail());
     }
-    WriteStripsInTurn(tiff.get(), rgb, extras.Alpha, layout, path, messages);
+    if (threads <= 1) {
+        WriteStripsInTurn(tiff.get(), rgb, extras.Alpha, layout, path, messages);
+    } else {
+        WriteStripsOnThreads(tiff.get(), rgb, extras.Alpha, layout, path, messages, threads);
+    }
     // TIFFClose cannot report a failure to write the directory; TIFFFlush can.
     if (TIFFFlush(tiff.get()) == 0 || messages.HasError()) FailedToWrite(path, messages.Detail());
     tiff.Close();
@@ -141,8 +185,18 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
 
 }  // namespace
 
+unsigned TiffEncodingThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
 void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression,
                        const CoverExtras& extras) {
+    WriteBitmapToTiffOnThreads(image, path, compression, extras, TiffEncodingThreads());
+}
+
+void WriteBitmapToTiffOnThreads(const QImage& image, const QString& path,
+                                TiffCompression compression, const CoverExtras& extras,
+                                unsigned threads) {
     if (image.depth() != 24 && image.depth() != 32) {
         throw PictureError(
             QStringLiteral("WriteBitmapToTiff is designed for 24bit and 32bit bitmaps only"));
@@ -152,7 +206,7 @@ void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression
     if (rgb.isNull()) FailedToWrite(path);
     if (extras.Metadata.IsEmpty()) {
         ReplacingFile file(path);
-        WriteTiff(rgb, extras, file.Device(), path, compression);
+        WriteTiff(rgb, extras, file.Device(), path, compression, threads);
         file.Commit();
         return;
     }
@@ -161,7 +215,7 @@ void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression
     {
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::ReadWrite);
-        WriteTiff(rgb, extras, buffer, path, compression);
+        WriteTiff(rgb, extras, buffer, path, compression, threads);
     }
     const QByteArray complete = WithCoverMetadata(encoded, extras.Metadata, path);
     ReplacingFile file(path);
