@@ -1,7 +1,8 @@
 #pragma once
 // The decoders' target: one QImage::Format_RGB888 bitmap allocated once, in memory the kernel may
 // back with huge pages, so a 24-megapixel picture costs a few hundred page faults instead of
-// eighteen thousand.
+// eighteen thousand. On a machine with a second processor, a large bitmap's pages are faulted in
+// on a thread of their own while the decoder fills the rows.
 #include <QImage>
 
 namespace lumvault {

@@ -8,9 +8,12 @@
 namespace lumvault {
 namespace {
 
-// Small pictures take Qt's own memory, large ones the huge-page path; odd widths pad their rows.
+// Small pictures take Qt's own memory, large ones the huge-page path (the largest with its pages
+// faulted in on a second thread); odd widths pad their rows.
 TEST(NewWorkingBitmap, MatchesQtsLayoutAndOwnsItsPixels) {
-    const struct { int width, height; } sizes[] = {{1, 1}, {5, 3}, {1001, 700}, {2001, 1000}};
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {5, 3}, {1001, 700}, {2001, 1000}, {3001, 2000}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         QImage bitmap = NewWorkingBitmap(size.width, size.height);
