@@ -4,6 +4,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "picture/icc_profile.h"
 #include "picture/orientation.h"
 #include "picture/picture_error.h"
+#include "picture/picture_file.h"
 #include "picture/picture_limits.h"
 #include "picture/working_bitmap.h"
 
@@ -31,6 +33,9 @@ constexpr std::int64_t kMaxBlockVisits = 32;
 
 // libjpeg produces at most this many rows at once (two rows of 8 x 8 blocks, fully upsampled).
 constexpr JDIMENSION kMaxBand = 16;
+
+// The file is pulled through a window of this size as the decoder needs it.
+constexpr qint64 kReadWindow = 64 * 1024;
 
 // libjpeg reports errors by calling error_exit, which must not return; the default one calls
 // exit(). Ours keeps the text and jumps back to the setjmp in the phase that called libjpeg.
@@ -77,6 +82,63 @@ struct Decoder {
     unsigned int iccSize = 0;
 };
 
+// libjpeg reads the file through a small window, refilled as it decodes: the compressed file
+// never sits whole in memory, so its pages are neither faulted in nor copied in one piece before
+// the first row comes out.
+struct FileSource {
+    jpeg_source_mgr base{};
+    QFile* file = nullptr;
+    std::vector<JOCTET> window = std::vector<JOCTET>(kReadWindow);
+};
+
+void StartReading(j_decompress_ptr) {}
+void StopReading(j_decompress_ptr) {}
+
+boolean FillWindow(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    const qint64 got = source->file->read(reinterpret_cast<char*>(source->window.data()),
+                                          static_cast<qint64>(source->window.size()));
+    if (got < 0) {
+        auto* d = static_cast<Decoder*>(info->client_data);
+        std::snprintf(d->errors.message, sizeof d->errors.message, "%s",
+                      qPrintable(source->file->errorString()));
+        std::longjmp(d->errors.jump, 1);
+    }
+    if (got == 0) {
+        // As libjpeg's own sources do at the end of the data: an end-of-image marker after the
+        // warning, which EmitMessage turns into an error for a truncated file.
+        static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->base.next_input_byte = kEndOfImage;
+        source->base.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    source->base.next_input_byte = source->window.data();
+    source->base.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long count) {
+    jpeg_source_mgr& source = *info->src;
+    if (count <= 0) return;
+    while (static_cast<std::size_t>(count) > source.bytes_in_buffer) {
+        count -= static_cast<long>(source.bytes_in_buffer);
+        FillWindow(info);
+    }
+    source.next_input_byte += count;
+    source.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void ReadFrom(FileSource& source, QFile& file, jpeg_decompress_struct& info) {
+    source.file = &file;
+    source.base.init_source = StartReading;
+    source.base.fill_input_buffer = FillWindow;
+    source.base.skip_input_data = SkipInput;
+    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.term_source = StopReading;
+    info.src = &source.base;
+}
+
 std::int64_t ComponentBlocks(const jpeg_component_info& component) {
     return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
 }
@@ -117,9 +179,8 @@ int OrientationOf(const jpeg_decompress_struct& info) {
 }
 
 // Phase one: parse the markers and choose the output colour space. False on error.
-bool ReadHeader(Decoder& d, const unsigned char* bytes, unsigned long size) {
+bool ReadHeader(Decoder& d) {
     if (setjmp(d.errors.jump)) return false;
-    jpeg_mem_src(&d.info, bytes, size);
     // APP1 holds EXIF (with the orientation), APP2 the ICC profile in chunks.
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
@@ -202,8 +263,11 @@ class DecoderGuard final {
 
 }  // namespace
 
-CoverPicture DecodeJpeg(const QByteArray& data, const QString& path) {
+CoverPicture DecodeJpegFile(const QString& path) {
+    QFile file(path);
+    OpenPictureFile(file, path);
     Decoder d;
+    FileSource source;
     d.info.err = jpeg_std_error(&d.errors.base);
     d.errors.base.error_exit = StopDecoding;
     d.errors.base.emit_message = EmitMessage;
@@ -213,11 +277,9 @@ CoverPicture DecodeJpeg(const QByteArray& data, const QString& path) {
     const DecoderGuard guard(d);
     d.info.progress = &d.progress;
     d.info.client_data = &d;
+    ReadFrom(source, file, d.info);
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    if (!ReadHeader(d, bytes, static_cast<unsigned long>(data.size()))) {
-        Fail(path, d.errors.message);
-    }
+    if (!ReadHeader(d)) Fail(path, d.errors.message);
     CheckPictureSize(d.info.image_width, d.info.image_height, path);
 
     QImage image = NewWorkingBitmap(static_cast<int>(d.info.image_width),

@@ -13,9 +13,9 @@ constexpr qint64 kMaxPictureFileSize = kMaxPicturePixels * 4 + (64 << 20);
 
 }  // namespace
 
-QByteArray ReadPictureFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+void OpenPictureFile(QFile& file, const QString& path) {
+    // Unbuffered: every reader takes large pieces, which Qt's buffer would only copy once more.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw PictureError(
             QStringLiteral("Cannot open picture '%1': %2").arg(path, file.errorString()));
     }
@@ -23,6 +23,11 @@ QByteArray ReadPictureFile(const QString& path) {
         throw PictureError(
             QStringLiteral("Picture '%1' is too large: %2 bytes").arg(path).arg(file.size()));
     }
+}
+
+QByteArray ReadPictureFile(const QString& path) {
+    QFile file(path);
+    OpenPictureFile(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         throw PictureError(

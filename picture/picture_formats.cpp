@@ -23,7 +23,7 @@ CoverPicture LoadBmp(const QString& path) {
 }
 
 CoverPicture LoadJpeg(const QString& path) {
-    return DecodeJpeg(ReadPictureFile(path), path);
+    return DecodeJpegFile(path);
 }
 CoverPicture LoadTiff(const QString& path) {
     return ReadTiffCover(path);

@@ -2,9 +2,11 @@
 // choice of reader by extension.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +139,47 @@ TEST(LoadCoverPicture, ComparesExtensionsInLowerCase) {
         ASSERT_TRUE(QFile::copy(FixturePath(c.Fixture), copy));
         EXPECT_EQ(LoadCoverPicture(copy), LoadCoverPicture(FixturePath(c.Fixture))) << c.CopyAs;
     }
+}
+
+// The JPEG reader pulls the file through a window of 64 KiB: a picture of many windows, with
+// markers it skips spanning several of them, decodes as the same picture without them.
+TEST(LoadCoverPicture, ReadsAJpegLargerThanItsReadWindow) {
+    const test::TempDir dir;
+    QImage noisy(640, 480, QImage::Format_RGB888);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noisy.height(); ++y) {
+        uchar* row = noisy.scanLine(y);
+        for (int x = 0; x < noisy.width() * 3; ++x) {
+            seed = seed * 1103515245 + 12345;
+            row[x] = static_cast<uchar>(seed >> 24);
+        }
+    }
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(noisy.save(&buffer, "JPG", 95));
+    ASSERT_GT(plain.size(), 4 * 65536);
+    // Three APP13 segments of 65000 bytes each right after the start of image.
+    QByteArray padded = plain.left(2);
+    for (int i = 0; i < 3; ++i) {
+        padded += QByteArray::fromHex("FFED") + QByteArray::fromHex("FDE8");
+        padded += QByteArray(65000 - 2, static_cast<char>('a' + i));
+    }
+    padded += plain.mid(2);
+
+    const QImage expected = [&] {
+        const QString path = QString::fromStdString((dir / "plain.jpg").string());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(plain) == plain.size());
+        file.close();
+        return LoadCoverPicture(path);
+    }();
+    const QString path = QString::fromStdString((dir / "padded.jpg").string());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(padded) == padded.size());
+    file.close();
+    ASSERT_EQ(expected.size(), noisy.size());
+    EXPECT_EQ(LoadCoverPicture(path), expected);
 }
 
 }  // namespace
