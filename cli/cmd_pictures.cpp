@@ -30,15 +30,21 @@ namespace lumvault::cli {
 namespace {
 
 QImage LoadPicture(const std::string& path) {
-    EnsureGuiApplication();
+    EnsureGuiApplicationFor(path);
     return LoadPictureAt(path);
 }
 
 CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
-    EnsureGuiApplication();
+    EnsureGuiApplicationFor(path);
     LoadOptions options;
     options.KeepMetadata = keepMetadata;
     return LoadCoverAt(path, options);
+}
+
+void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
+                 const CoverExtras& extras) {
+    EnsureGuiApplicationFor(path);
+    SavePictureAt(image, path, compression, extras);
 }
 
 // Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
@@ -182,7 +188,7 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
     progress.Phase("saving");
-    SavePictureAt(image, o.Out, compression, cover.Extras);
+    SavePicture(image, o.Out, compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(o.Out, cover.Extras);
@@ -279,7 +285,7 @@ int RunHide(HideOptions& o) {
         [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     progress.Phase("saving");
-    SavePictureAt(image, out, compression, cover.Extras);
+    SavePicture(image, out, compression, cover.Extras);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(out, cover.Extras);

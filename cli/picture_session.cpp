@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "picture/picture_formats.h"
+
 namespace lumvault::cli {
 namespace {
 
@@ -17,8 +19,12 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 }  // namespace
 
-void EnsureGuiApplication() {
+void EnsureGuiApplicationFor(const std::string& path) {
     if (QGuiApplication::instance() != nullptr) return;
+    // Creating it costs more than decoding a small JPEG (the platform plugin, the font set-up),
+    // so the formats that work on a bare QImage go without.
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(path));
+    if (format != nullptr && !format->NeedsGuiApplication) return;
     // Never a display, even one named by an inherited QT_QPA_PLATFORM that cannot be reached
     // (cron, ssh): the command-line program only decodes and encodes pictures.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

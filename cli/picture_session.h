@@ -1,12 +1,11 @@
 #pragma once
-// The picture commands need Qt's image machinery; it runs without a display.
-#include <memory>
-
-class QGuiApplication;
+// Some picture formats need Qt's application object; it runs without a display.
+#include <string>
 
 namespace lumvault::cli {
 
-// Creates the one application object, always on the offscreen platform, on first use.
-void EnsureGuiApplication();
+// Creates the one application object, always on the offscreen platform, the first time a
+// picture of a format that needs it is to be loaded or saved at path (on the main thread).
+void EnsureGuiApplicationFor(const std::string& path);
 
 }  // namespace lumvault::cli

@@ -85,13 +85,13 @@ QString JoinedList(const QStringList& items, const QString& last) {
 // {"name", ...), so that each format gets its fuzz target.
 const std::vector<PictureFormat>& PictureFormats() {
     static const std::vector<PictureFormat> formats = {
-        {"bmp", Extensions({".bmp"}), LoadBmp, SaveBmp, true, false},
-        {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false, false},
-        {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true, true},
-        {"png", Extensions({".png"}), LoadPng, SavePngFile, true, true},
-        {"webp", Extensions({".webp"}), LoadWebp, SaveWebpFile, true, true},
-        {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false, false},
-        {"emf", Extensions({".emf"}), LoadEmf, nullptr, false, false},
+        {"bmp", Extensions({".bmp"}), LoadBmp, SaveBmp, true, false, false},
+        {"jpeg", Extensions({".jpg", ".jpeg"}), LoadJpeg, nullptr, false, false, false},
+        {"tiff", Extensions({".tif", ".tiff"}), LoadTiff, SaveTiff, true, true, false},
+        {"png", Extensions({".png"}), LoadPng, SavePngFile, true, true, false},
+        {"webp", Extensions({".webp"}), LoadWebp, SaveWebpFile, true, true, true},
+        {"wmf", Extensions({".wmf"}), LoadWmf, nullptr, false, false, true},
+        {"emf", Extensions({".emf"}), LoadEmf, nullptr, false, false, true},
     };
     return formats;
 }

@@ -31,6 +31,10 @@ struct PictureFormat {
     bool Lossless;
     // Save writes the cover's alpha channel, colour profile and metadata (CoverExtras) too.
     bool KeepsExtras;
+    // Load or Save draws with Qt's painter (whose fonts need the application object) or goes
+    // through Qt's image plugins, so a QGuiApplication must exist first. The other formats
+    // work on a bare QImage.
+    bool NeedsGuiApplication;
 };
 
 // Every format, in the order the load filter and the messages list them.

@@ -225,7 +225,11 @@ TEST_F(CliFaults, ThePasswordReachesNoOutputAndNoFileName) {
     std::vector<std::string> names = created.Names();
     const std::vector<std::string> inTemporary = temporary.Names();
     names.insert(names.end(), inTemporary.begin(), inTemporary.end());
-    EXPECT_GT(names.size(), 2u) << "the watch saw the temporary files";
+    // The watch works: it saw the outputs (temporary files, where the file system needs named
+    // ones, are checked with them).
+    for (const char* output : {"hidden.png", "restored.txt"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), output), names.end()) << output;
+    }
     const std::string password = kPassword;
     const std::string hex =
         test::ToHex(reinterpret_cast<const std::uint8_t*>(kPassword), password.size());
