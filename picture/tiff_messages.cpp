@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "picture/picture_error.h"
+
 namespace lumvault {
 namespace {
 
@@ -62,6 +64,10 @@ QString TiffMessages::Text() const {
 QString TiffMessages::Detail() const {
     const QString text = Text();
     return text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
+}
+
+void ThrowUnreadableTiff(const QString& path, const QString& why) {
+    throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
 }
 
 }  // namespace lumvault

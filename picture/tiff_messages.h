@@ -34,4 +34,8 @@ class TiffMessages final {
     QString warnings_;
 };
 
+// The error for a TIFF that was opened but cannot be read: "Unable to read TIFF picture" with
+// the reason.
+[[noreturn]] void ThrowUnreadableTiff(const QString& path, const QString& why);
+
 }  // namespace lumvault

@@ -18,6 +18,7 @@
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
 #include "picture/tiff_sparse_copy.h"
+#include "picture/tiff_working_rows.h"
 #include "picture/working_bitmap.h"
 
 namespace lumvault {
@@ -178,62 +179,6 @@ QByteArray IccProfileOf(TIFF* tif) {
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
-[[noreturn]] void Unreadable(const QString& path, const QString& why) {
-    throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
-}
-
-// Whether the stored rows are already the working bitmap's: 8-bit red, green, blue side by side,
-// top row first, in strips, nothing beside the colours, under a codec that gives the bytes back
-// as stored (PixarLog and JPEG convert, and go through the RGBA reader). The program's own TIFFs
-// are all so but the PixarLog ones.
-bool StoredAsWorkingRows(TIFF* tif, std::uint32_t width) {
-    std::uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = 0, orientation = 0;
-    std::uint16_t extraCount = 0, compression = 0;
-    std::uint16_t* extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    switch (compression) {
-        case COMPRESSION_NONE:
-        case COMPRESSION_LZW:
-        case COMPRESSION_ADOBE_DEFLATE:
-        case COMPRESSION_DEFLATE:
-        case COMPRESSION_PACKBITS:
-            break;
-        default:
-            return false;
-    }
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    const bool extra =
-        TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) != 0 && extraCount > 0;
-    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0 &&
-           photometric == PHOTOMETRIC_RGB && bits == 8 && samples == 3 && !extra &&
-           planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT &&
-           orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif) == 0 &&
-           TIFFScanlineSize64(tif) == std::uint64_t{3} * width;
-}
-
-// Such rows decode one after the other straight into the bitmap: no raster beside it and no
-// conversion. Checked first by StoredAsWorkingRows.
-CoverPicture ReadWorkingRows(TIFF* tif, const QString& path, const TiffMessages& messages,
-                             std::uint32_t width, std::uint32_t height) {
-    QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
-    if (image.isNull()) Unreadable(path, QStringLiteral("not enough memory for the picture"));
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, image.scanLine(static_cast<int>(y)), y, 0) < 0 ||
-            messages.HasError()) {
-            Unreadable(path, messages.HasError() ? messages.Text()
-                                                 : QStringLiteral("the picture data is damaged"));
-        }
-    }
-    CoverPicture cover;
-    cover.Extras.IccProfile = IccProfileOf(tif);
-    cover.Bitmap = std::move(image);
-    return cover;
-}
-
 }  // namespace
 
 QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
@@ -271,16 +216,20 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     }
 
     if (StoredAsWorkingRows(tiff.get(), width)) {
-        return ReadWorkingRows(tiff.get(), path, messages, width, height);
+        CoverPicture cover;
+        cover.Bitmap = ReadWorkingRows(tiff.get(), path, messages, width, height);
+        cover.Extras.IccProfile = IccProfileOf(tiff.get());
+        return cover;
     }
 
     const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tiff.get());
     const bool hasAlpha =
         extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
     char why[1024] = {};
-    if (TIFFRGBAImageOK(tiff.get(), why) == 0) Unreadable(path, QString::fromLocal8Bit(why));
+    if (TIFFRGBAImageOK(tiff.get(), why) == 0)
+        ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
     RgbaReader reader(tiff.get(), why);
-    if (!reader.Started()) Unreadable(path, QString::fromLocal8Bit(why));
+    if (!reader.Started()) ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
     const std::uint16_t orientation = reader.Image().orientation;
     const bool turnAfterwards = StoredTurned(orientation);
     // Asked for its own orientation, the reader leaves the rows as stored.
@@ -304,14 +253,14 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     QImage alpha;
     if (hasAlpha) alpha = QImage(image.size(), QImage::Format_Alpha8);
     if (image.isNull() || (hasAlpha && alpha.isNull())) {
-        Unreadable(path, QStringLiteral("not enough memory for the picture"));
+        ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
     }
     // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, rows from the top.
     std::vector<std::uint32_t> raster;
     try {
         raster.resize(std::size_t{width} * bandRows);
     } catch (const std::bad_alloc&) {
-        Unreadable(path, QStringLiteral("not enough memory for the picture"));
+        ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
     }
     const bool upsideDown = !turnAfterwards && StoredUpsideDown(orientation);
     for (std::uint32_t stored = 0; stored < height; stored += bandRows) {
@@ -320,8 +269,9 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
         reader.Image().col_offset = 0;
         const int decoded = TIFFRGBAImageGet(&reader.Image(), raster.data(), width, rows);
         if (decoded == 0 || messages.HasError()) {
-            Unreadable(path, messages.HasError() ? messages.Text()
-                                                 : QStringLiteral("the picture data is damaged"));
+            ThrowUnreadableTiff(path, messages.HasError()
+                                          ? messages.Text()
+                                          : QStringLiteral("the picture data is damaged"));
         }
         // Stored bottom row first, the band's rows sit at the other end of the picture.
         const std::uint32_t top = upsideDown ? height - stored - rows : stored;
@@ -345,7 +295,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
         image = TurnUpright(image, orientation);
         if (hasAlpha) alpha = TurnUpright(alpha, orientation);
         if (image.isNull() || (hasAlpha && alpha.isNull())) {
-            Unreadable(path, QStringLiteral("not enough memory for the picture"));
+            ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
         }
     }
     cover.Bitmap = std::move(image);

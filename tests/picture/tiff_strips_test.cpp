@@ -1,0 +1,124 @@
+// Large TIFFs in the working bitmap's own layout are decoded strip by strip straight into it, on
+// two threads where there are two processors: every strip lands on its rows, padded rows or not,
+// and a damaged strip is an error whichever thread meets it.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picture/picture_error.h"
+#include "picture/tiff_reader.h"
+#include "tests/support/hex.h"
+
+namespace lumvault {
+namespace {
+
+// Over the size at which the work is shared between two threads.
+constexpr int kHeight = 1500;
+
+std::uint8_t Sample(int x, int y, int c) {
+    return static_cast<std::uint8_t>((x * 7 + y * 13 + c * 85 + (x * y) % 251) & 0xFF);
+}
+
+void WriteTiff(const std::string& path, int width, std::uint32_t rowsPerStrip,
+               std::uint16_t compression) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) row[3 * x + c] = Sample(x, y, c);
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+int WrongPixels(const QImage& image) {
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* p = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 3) {
+            wrong += p[0] != Sample(x, y, 0) || p[1] != Sample(x, y, 1) || p[2] != Sample(x, y, 2);
+        }
+    }
+    return wrong;
+}
+
+TEST(TiffStrips, EveryStripLandsOnItsRows) {
+    const struct {
+        const char* Name;
+        int Width;  // 1000: rows of 3000 bytes, as Qt pads them; 1001: padded to 3004
+        std::uint32_t RowsPerStrip;
+        std::uint16_t Compression;
+    } cases[] = {
+        {"LZW with predictor, strips of 37", 1000, 37, COMPRESSION_LZW},
+        {"LZW with predictor, padded rows", 1001, 37, COMPRESSION_LZW},
+        {"Deflate, padded rows", 1001, 64, COMPRESSION_ADOBE_DEFLATE},
+        {"PackBits, strips of one row", 1000, 1, COMPRESSION_PACKBITS},
+        {"none, strips of 100", 1001, 100, COMPRESSION_NONE},
+        // Over the size of strip read whole: row by row instead.
+        {"LZW, one strip", 2000, kHeight, COMPRESSION_LZW},
+    };
+    const test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = (dir / (std::string(c.Name) + ".tiff")).string();
+        WriteTiff(path, c.Width, c.RowsPerStrip, c.Compression);
+        QImage image;
+        ASSERT_NO_THROW(image = ReadTiffToBitmap(QString::fromStdString(path)));
+        ASSERT_EQ(image.width(), c.Width);
+        ASSERT_EQ(image.height(), kHeight);
+        EXPECT_EQ(WrongPixels(image), 0);
+    }
+}
+
+// The start of one strip's Deflate data overwritten: the first strip, one in the middle, the last.
+TEST(TiffStrips, ADamagedStripIsAnErrorWhereverItLies) {
+    const test::TempDir dir;
+    const std::string clean = (dir / "clean.tiff").string();
+    WriteTiff(clean, 1000, 20, COMPRESSION_ADOBE_DEFLATE);
+    TIFF* tif = TIFFOpen(clean.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const tstrip_t count = TIFFNumberOfStrips(tif);
+    std::vector<std::uint64_t> offsets;
+    for (tstrip_t s = 0; s < count; ++s) offsets.push_back(TIFFGetStrileOffset(tif, s));
+    TIFFClose(tif);
+
+    for (const tstrip_t damaged : {tstrip_t{0}, count / 2, count - 1}) {
+        SCOPED_TRACE(damaged);
+        const std::string path = (dir / ("damaged" + std::to_string(damaged) + ".tiff")).string();
+        std::filesystem::copy_file(clean, path);
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(offsets[damaged]));
+            const std::string garbage(8, '\xFF');
+            file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        }
+        try {
+            ReadTiffToBitmap(QString::fromStdString(path));
+            ADD_FAILURE() << "loaded a damaged strip";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to read TIFF picture", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumvault
