@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "picture/cover_metadata.h"
@@ -22,6 +21,7 @@
 #include "picture/tiff_messages.h"
 #include "picture/working_format.h"
 #include "platform/ordered_work.h"
+#include "platform/processors.h"
 
 namespace lumvault {
 namespace {
@@ -186,7 +186,7 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
 }  // namespace
 
 unsigned TiffEncodingThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return static_cast<unsigned>(std::clamp(UsableProcessors(), 1, 4));
 }
 
 void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression,

@@ -10,8 +10,8 @@
 
 namespace lumvault {
 
-// The processor's cores, at least 1 and at most 4: beyond that the strips of one picture give
-// little more.
+// The processors this process may use, at least 1 and at most 4: beyond that the strips of one
+// picture give little more.
 unsigned TiffEncodingThreads();
 
 // WriteBitmapToTiff with threads threads compressing strips while the calling thread writes
