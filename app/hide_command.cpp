@@ -31,12 +31,19 @@
 namespace lumvault {
 namespace {
 
+// Opened without waiting: a FIFO chosen in the dialog would otherwise hold the window until
+// something wrote to it. Only a regular file has a size to hide.
 std::int64_t FileSizeOf(const QString& fileName) {
-    const FileDescriptor file(::open(FileNameBytes(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(
+        ::open(FileNameBytes(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         throw EFileError("Cannot open file \"" + fileName.toStdString() + "\". " +
                          std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw EFileError("Cannot open file \"" + fileName.toStdString() +
+                         "\". It is not a regular file");
     }
     return status.st_size;
 }

@@ -1,4 +1,6 @@
 // Whole hide and reveal flows through the window, with the prompts answered by the test.
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -475,18 +477,27 @@ TEST_F(HideRevealTest, PasswordBoxStartsWithTheSettingsPassword) {
     EXPECT_EQ(prompter_.Of(QStringLiteral("password")).at(0).Preset, QStringLiteral("5555555555"));
 }
 
+// A file gone since the dialog, a FIFO (which would block the window until written to) and a
+// folder: each is reported before the password is asked for.
 TEST_F(HideRevealTest, UnreadableFileIsReportedAndChangesNothing) {
     LoadCover(64, 64);
     const QImage before = window_->State().WorkBitmap.copy();
-    prompter_.OpenAnswers.push_back(PathOf(QStringLiteral("vanished.txt")));
-    window_->flashbClick();
-    const auto messages = Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Message, MessageKind::Error);
-    EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
-    EXPECT_TRUE(messages[0].Text.contains(QStringLiteral("vanished.txt")));
-    EXPECT_EQ(window_->State().WorkBitmap, before);
-    EXPECT_TRUE(Button("flashb")->isEnabled());
+    ASSERT_EQ(::mkfifo(PathOf(QStringLiteral("fifo")).toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(PathOf(QStringLiteral("folder"))));
+    for (const QString& name :
+         {QStringLiteral("vanished.txt"), QStringLiteral("fifo"), QStringLiteral("folder")}) {
+        SCOPED_TRACE(name.toStdString());
+        prompter_.Prompts.clear();
+        prompter_.OpenAnswers.push_back(PathOf(name));
+        window_->flashbClick();
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Message, MessageKind::Error);
+        EXPECT_EQ(messages[0].Caption, QStringLiteral("Lumvault"));
+        EXPECT_TRUE(messages[0].Text.contains(name)) << messages[0].Text.toStdString();
+        EXPECT_EQ(window_->State().WorkBitmap, before);
+        EXPECT_TRUE(Button("flashb")->isEnabled());
+    }
 }
 
 TEST_F(HideRevealTest, LongNameIsStoredAsItsShortAlias) {
