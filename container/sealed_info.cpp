@@ -44,6 +44,18 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+// The characters that reorder the text around them (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069): in a file name they make "report\u202Etxt.exe" show as "reportexe.txt".
+bool IsBidiControl(std::string_view character) {
+    if (character == "\xD8\x9C") return true;
+    if (character.size() != 3 || character[0] != '\xE2') return false;
+    const auto second = static_cast<unsigned char>(character[1]);
+    const auto third = static_cast<unsigned char>(character[2]);
+    return (second == 0x80 &&
+            (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 
 std::string SealedStoredName(std::string_view name) {
@@ -68,7 +80,9 @@ std::string UsableSealedName(std::string_view stored) {
         const auto lead = static_cast<unsigned char>(stored[at]);
         const auto next = length > 1 ? static_cast<unsigned char>(stored[at + 1]) : 0;
         const bool control = lead < 0x20 || lead == 0x7F || (lead == 0xC2 && next < 0xA0);
-        if (control || lead == '/' || lead == '\\') return kRestored;
+        if (control || IsBidiControl(stored.substr(at, length)) || lead == '/' || lead == '\\') {
+            return kRestored;
+        }
         at += length;
     }
     return std::string(stored);

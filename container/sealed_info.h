@@ -27,7 +27,8 @@ std::string SealedStoredName(std::string_view name);
 
 // The stored name comes from the picture (made by anyone): it is used as a file name only when
 // it is a plain one, well-formed UTF-8 without folders ("/", "\\", "." or "..") and without
-// control characters (escape sequences, newlines); otherwise "restored".
+// control characters (escape sequences, newlines) or characters that reorder the text around
+// them (which can make a name show another extension than it has); otherwise "restored".
 std::string UsableSealedName(std::string_view stored);
 
 // Throws for a name over 255 bytes or nanoseconds past 999 999 999.

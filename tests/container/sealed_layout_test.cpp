@@ -231,6 +231,29 @@ TEST(UsableSealedName, KeepsPlainNamesAndTurnsTheRestIntoRestored) {
              Case{"c1\xC2\x9B", "restored"},  // the one-byte escape sequence opener
              Case{"bad\xFFname", "restored"},
              Case{"cut\xC3", "restored"},
+             // Right-to-left override, embedding, isolate and mark: shown reordered.
+             Case{"report\xE2\x80\xAEtxt.exe", "restored"},
+             Case{"a\xE2\x80\xAB"
+                  "b",
+                  "restored"},
+             Case{"a\xE2\x81\xA7"
+                  "b",
+                  "restored"},
+             Case{"a\xE2\x80\x8F"
+                  "b",
+                  "restored"},
+             Case{"a\xD8\x9C"
+                  "b",
+                  "restored"},
+             // Their neighbours are ordinary characters.
+             Case{"a\xE2\x80\x90"
+                  "b",
+                  "a\xE2\x80\x90"
+                  "b"},
+             Case{"a\xE2\x81\xB0"
+                  "b",
+                  "a\xE2\x81\xB0"
+                  "b"},
          }) {
         EXPECT_EQ(UsableSealedName(c.stored), c.used) << c.stored;
     }
