@@ -13,6 +13,7 @@
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
 #include "tests/support/hex.h"
+#include "tests/support/rgb_tiff.h"
 
 namespace lumvault::faults {
 namespace {
@@ -164,15 +165,8 @@ TEST(HostilePictures, AnUncompressedTiledTiffPaddedToGigabytesLoadsItsPicture) {
     const fs::path path = dir / "padded.tif";
     constexpr std::uint32_t kSide = 64;
     constexpr std::uint32_t kTile = 16;
-    TIFF* tif = TIFFOpen(path.string().c_str(), "w");
+    TIFF* tif = test::OpenRgbTiff(path.string(), kSide, kSide, COMPRESSION_NONE);
     ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
     TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
     std::vector<std::uint8_t> tile(3 * kTile * kTile);

@@ -321,15 +321,10 @@ TEST(FailedSaveDeathTest, LeavesTheOldFileAndNoTemporaryFile) {
         SCOPED_TRACE(format.Name);
         const test::TempDir dir;
         test::WriteFileBytes(dir / format.Name, {'o', 'l', 'd'});
-        // The child runs this test again up to here with a folder of its own, which _Exit would
-        // leave behind; it removes it itself.
-        const auto saveAndClean = [&] {
-            const int code = SaveUnderAFileSizeLimit(format, dir.Path());
-            std::error_code ignored;
-            std::filesystem::remove_all(dir.Path(), ignored);
-            return code;
-        };
-        EXPECT_EXIT(std::_Exit(saveAndClean()), ::testing::ExitedWithCode(0), "");
+        // The child runs this test again up to here with a folder of its own.
+        const auto save = [&] { return SaveUnderAFileSizeLimit(format, dir.Path()); };
+        EXPECT_EXIT(std::_Exit(test::RunThenRemove(dir.Path(), save)), ::testing::ExitedWithCode(0),
+                    "");
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "picture/tiff_reader.h"
 #include "tests/support/hex.h"
+#include "tests/support/rgb_tiff.h"
 
 namespace lumvault {
 namespace {
@@ -32,21 +33,13 @@ std::uint8_t Sample(int x, int y, int c) {
 }
 
 void WriteTiff(const std::string& path, const Layout& layout) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = test::OpenRgbTiff(path, kWidth, kHeight, layout.Compression);
     ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, layout.Orientation);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.Compression);
     if (layout.Compression == COMPRESSION_JPEG) {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
         TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    } else {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
     std::vector<std::uint8_t> row(3 * kWidth);
     if (layout.RowsPerStrip != 0) {

@@ -15,6 +15,7 @@
 #include "picture/picture_error.h"
 #include "picture/tiff_reader.h"
 #include "tests/support/hex.h"
+#include "tests/support/rgb_tiff.h"
 
 namespace lumvault {
 namespace {
@@ -28,15 +29,9 @@ std::uint8_t Sample(int x, int y, int c) {
 
 void WriteTiff(const std::string& path, int width, std::uint32_t rowsPerStrip,
                std::uint16_t compression) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = test::OpenRgbTiff(path, static_cast<std::uint32_t>(width), std::uint32_t{kHeight},
+                                  compression);
     ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (compression == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));

@@ -149,15 +149,10 @@ TEST(TiffOnThreadsDeathTest, ReportsAWriteThatFailsPartWay) {
         for (const unsigned threads : {1u, 2u, 4u}) {
             SCOPED_TRACE(std::string(codec.Name) + ", " + std::to_string(threads) + " threads");
             const test::TempDir dir;
-            // The child runs this test again up to here with a folder of its own, which _Exit
-            // would leave behind; it removes it itself.
-            const auto saveAndClean = [&] {
-                const int code = SaveUnderAFileSizeLimit(codec, threads, dir.Path());
-                std::error_code ignored;
-                std::filesystem::remove_all(dir.Path(), ignored);
-                return code;
-            };
-            EXPECT_EXIT(std::_Exit(saveAndClean()), ::testing::ExitedWithCode(0), "");
+            // The child runs this test again up to here with a folder of its own.
+            const auto save = [&] { return SaveUnderAFileSizeLimit(codec, threads, dir.Path()); };
+            EXPECT_EXIT(std::_Exit(test::RunThenRemove(dir.Path(), save)),
+                        ::testing::ExitedWithCode(0), "");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace lumvault::test {
@@ -16,6 +17,16 @@ inline std::string ToHex(const std::vector<std::uint8_t>& v) {
 
 // The folder of committed test data (known-answer files, picture fixtures).
 std::filesystem::path TestDataDir();
+
+// For the child of a death test, which leaves through _Exit and so never runs TempDir's
+// destructor: runs work, removes folder itself and gives back work's exit code.
+template <typename Work>
+int RunThenRemove(const std::filesystem::path& folder, Work work) {
+    const int code = work();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return code;
+}
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
