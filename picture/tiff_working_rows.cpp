@@ -1,5 +1,6 @@
 #include "picture/tiff_working_rows.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -61,9 +62,11 @@ class SharedDescriptor final {
         return static_cast<toff_t>(self.position_);
     }
     static int Close(thandle_t) { return 0; }
+    // fstat, not lseek: the first handle reads at the descriptor's own offset.
     static toff_t Size(thandle_t handle) {
-        const off_t end = ::lseek(Self(handle).fd_, 0, SEEK_END);
-        return end < 0 ? 0 : static_cast<toff_t>(end);
+        struct stat status {};
+        if (::fstat(Self(handle).fd_, &status) != 0) return 0;
+        return static_cast<toff_t>(status.st_size);
     }
     static int Map(thandle_t, void**, toff_t*) { return 0; }
     static void Unmap(thandle_t, void*, toff_t) {}
