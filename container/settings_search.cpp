@@ -13,6 +13,7 @@
 #include "container/content_check.h"
 #include "crypto/cipher_registry.h"
 #include "crypto/key_setup.h"
+#include "platform/processors.h"
 #include "platform/secure_wipe.h"
 
 namespace lumvault {
@@ -257,7 +258,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     } wipeKey{key};
 
     const unsigned workers =
-        options.Workers > 0 ? options.Workers : std::max(1u, std::thread::hardware_concurrency());
+        options.Workers > 0 ? options.Workers : static_cast<unsigned>(UsableProcessors());
     std::atomic<std::int64_t> done{0};
     result.Outcome = SearchOutcome::NotFound;
     for (std::size_t c = 0; c < tasks.size(); ++c) {

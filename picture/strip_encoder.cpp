@@ -9,8 +9,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "picture/picture_error.h"
-
 namespace lumvault {
 
 // The scratch file as libtiff sees it: each strip is appended at its end, but only the bytes
@@ -101,7 +99,7 @@ TiffStripEncoder::TiffStripEncoder(const TiffLayout& layout, const QString& path
     if (tif_ == nullptr || !SetScratchTags(tif_, layout)) {
         const QString detail = messages_.Detail();
         if (tif_ != nullptr) TIFFClose(tif_);
-        throw PictureError(QStringLiteral("Failed to write '%1'").arg(path) + detail);
+        ThrowUnwritableTiff(path, detail);
     }
 }
 
@@ -123,8 +121,7 @@ void TiffStripEncoder::Encode(const QImage& rgb, const QImage& alpha, std::uint3
     const std::uint64_t count = TIFFGetStrileByteCount(tif_, strip);
     ok = ok && offset >= file.Base && offset - file.Base <= file.Bytes.size() &&
          count <= file.Bytes.size() - (offset - file.Base);
-    if (!ok)
-        throw PictureError(QStringLiteral("Failed to write '%1'").arg(path_) + messages_.Detail());
+    if (!ok) ThrowUnwritableTiff(path_, messages_.Detail());
     const auto begin = file.Bytes.begin() + static_cast<std::ptrdiff_t>(offset - file.Base);
     bytes.assign(begin, begin + static_cast<std::ptrdiff_t>(count));
     file.Base += file.Bytes.size();

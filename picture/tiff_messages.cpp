@@ -70,4 +70,13 @@ void ThrowUnreadableTiff(const QString& path, const QString& why) {
     throw PictureError(QStringLiteral("Unable to read TIFF picture '%1': %2").arg(path, why));
 }
 
+void ThrowDamagedTiff(const QString& path, const TiffMessages& messages) {
+    ThrowUnreadableTiff(path, messages.HasError() ? messages.Text()
+                                                  : QStringLiteral("the picture data is damaged"));
+}
+
+void ThrowUnwritableTiff(const QString& path, const QString& detail) {
+    throw PictureError(QStringLiteral("Failed to write '%1'").arg(path) + detail);
+}
+
 }  // namespace lumvault

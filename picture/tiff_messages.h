@@ -38,4 +38,12 @@ class TiffMessages final {
 // the reason.
 [[noreturn]] void ThrowUnreadableTiff(const QString& path, const QString& why);
 
+// ThrowUnreadableTiff for pixel data libtiff failed on: its errors, or "the picture data is
+// damaged" when it said nothing.
+[[noreturn]] void ThrowDamagedTiff(const QString& path, const TiffMessages& messages);
+
+// The error for a TIFF that cannot be written: "Failed to write" followed by detail (libtiff's
+// messages, see TiffMessages::Detail).
+[[noreturn]] void ThrowUnwritableTiff(const QString& path, const QString& detail = {});
+
 }  // namespace lumvault

@@ -269,9 +269,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
         reader.Image().col_offset = 0;
         const int decoded = TIFFRGBAImageGet(&reader.Image(), raster.data(), width, rows);
         if (decoded == 0 || messages.HasError()) {
-            ThrowUnreadableTiff(path, messages.HasError()
-                                          ? messages.Text()
-                                          : QStringLiteral("the picture data is damaged"));
+            ThrowDamagedTiff(path, messages);
         }
         // Stored bottom row first, the band's rows sit at the other end of the picture.
         const std::uint32_t top = upsideDown ? height - stored - rows : stored;

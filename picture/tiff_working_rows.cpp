@@ -134,11 +134,6 @@ bool SameLayout(TIFF* second, std::uint32_t width, std::uint32_t height,
            RowsPerStripOf(second, height) == rowsPerStrip;
 }
 
-[[noreturn]] void Damaged(const QString& path, const TiffMessages& messages) {
-    ThrowUnreadableTiff(path, messages.HasError() ? messages.Text()
-                                                  : QStringLiteral("the picture data is damaged"));
-}
-
 // Row after row through libtiff's scanline reader, which needs no strip whole in memory.
 void DecodeRowByRow(TIFF* tif, const QString& path, const TiffMessages& messages,
                     const PixelRows& rows) {
@@ -146,7 +141,7 @@ void DecodeRowByRow(TIFF* tif, const QString& path, const TiffMessages& messages
         if (TIFFReadScanline(tif, rows.Data + rows.Stride * y, static_cast<std::uint32_t>(y), 0) <
                 0 ||
             messages.HasError()) {
-            Damaged(path, messages);
+            ThrowDamagedTiff(path, messages);
         }
     }
 }
@@ -217,8 +212,8 @@ QImage ReadWorkingRows(TIFF* tif, const QString& path, const TiffMessages& messa
     }
     const bool failed = !DecodeStrips(tif, messages, strips);
     if (second.joinable()) second.join();
-    if (failed) Damaged(path, messages);
-    if (secondFailed) Damaged(path, secondMessages);
+    if (failed) ThrowDamagedTiff(path, messages);
+    if (secondFailed) ThrowDamagedTiff(path, secondMessages);
     return image;
 }
 

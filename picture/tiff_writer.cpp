@@ -84,10 +84,6 @@ class TiffWriter final {
     TIFF* tif_;
 };
 
-[[noreturn]] void FailedToWrite(const QString& path, const QString& detail = {}) {
-    throw PictureError(QStringLiteral("Failed to write '%1'").arg(path) + detail);
-}
-
 }  // namespace
 
 int TiffRowsPerStrip(int width, int height) {
@@ -107,7 +103,7 @@ void WriteStripsInTurn(TIFF* tif, const QImage& rgb, const QImage& alpha, const 
     try {
         samples.resize(layout.RowBytes() * static_cast<std::size_t>(layout.RowsPerStrip));
     } catch (const std::bad_alloc&) {
-        FailedToWrite(path);
+        ThrowUnwritableTiff(path);
     }
     tstrip_t stripNumber = 0;
     for (int row = 0; row < layout.Height; row += layout.RowsPerStrip, ++stripNumber) {
@@ -115,7 +111,7 @@ void WriteStripsInTurn(TIFF* tif, const QImage& rgb, const QImage& alpha, const 
         CopyStripSamples(rgb, alpha, layout, row, rows, samples.data());
         const auto size = static_cast<tmsize_t>(layout.RowBytes()) * rows;
         if (TIFFWriteEncodedStrip(tif, stripNumber, samples.data(), size) <= 0) {
-            FailedToWrite(path, messages.Detail());
+            ThrowUnwritableTiff(path, messages.Detail());
         }
     }
 }
@@ -142,14 +138,14 @@ void WriteStripsOnThreads(TIFF* tif, const QImage& rgb, const QImage& alpha,
     const auto write = [&](std::size_t strip, std::vector<std::uint8_t>& bytes) {
         const auto size = static_cast<tmsize_t>(bytes.size());
         if (TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(strip), bytes.data(), size) != size) {
-            FailedToWrite(path, messages.Detail());
+            ThrowUnwritableTiff(path, messages.Detail());
         }
     };
     try {
         RunInOrder<std::vector<std::uint8_t>>(strips, threads, std::size_t{2} * threads, encode,
                                               write);
     } catch (const std::bad_alloc&) {
-        FailedToWrite(path);
+        ThrowUnwritableTiff(path);
     }
 }
 
@@ -171,7 +167,7 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
          !TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE,
                        static_cast<std::uint32_t>(extras.IccProfile.size()),
                        extras.IccProfile.constData()))) {
-        FailedToWrite(path, messages.Detail());
+        ThrowUnwritableTiff(path, messages.Detail());
     }
     if (threads <= 1) {
         WriteStripsInTurn(tiff.get(), rgb, extras.Alpha, layout, path, messages);
@@ -179,7 +175,8 @@ void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, 
         WriteStripsOnThreads(tiff.get(), rgb, extras.Alpha, layout, path, messages, threads);
     }
     // TIFFClose cannot report a failure to write the directory; TIFFFlush can.
-    if (TIFFFlush(tiff.get()) == 0 || messages.HasError()) FailedToWrite(path, messages.Detail());
+    if (TIFFFlush(tiff.get()) == 0 || messages.HasError())
+        ThrowUnwritableTiff(path, messages.Detail());
     tiff.Close();
 }
 
@@ -203,7 +200,7 @@ void WriteBitmapToTiffOnThreads(const QImage& image, const QString& path,
     }
     RequireMatchingAlpha(image, extras);
     const QImage rgb = ToWorkingFormat(image);
-    if (rgb.isNull()) FailedToWrite(path);
+    if (rgb.isNull()) ThrowUnwritableTiff(path);
     if (extras.Metadata.IsEmpty()) {
         ReplacingFile file(path);
         WriteTiff(rgb, extras, file.Device(), path, compression, threads);
