@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "picture/emf_records.h"
 #include "picture/metafile_bitmaps.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
@@ -39,8 +40,6 @@ constexpr std::int64_t kPlaceableSize = 22;
 constexpr std::int64_t kWmfHeaderSize = 18;
 constexpr std::uint16_t kWmfEof = 0x0000;
 
-constexpr std::uint32_t kEmrHeader = 1;
-constexpr std::uint32_t kEmrEof = 14;
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr std::int64_t kEmfMinHeaderSize = 88;
 
@@ -78,8 +77,10 @@ std::int64_t WmfBitmapPlace(std::uint16_t function, std::int64_t recordBytes) {
 // header and of its pixels (offBmi, cbBmi, offBits, cbBits, counted from the record's start).
 struct EmfBitmapFields {
     std::uint32_t Type;
-    std::int64_t Source;  // 0: none
-    std::int64_t Mask;    // 0: none
+    std::uint32_t Source;  // 0: none
+    std::uint32_t Mask;    // 0: none
+    // A blit may draw without a source bitmap; a pattern brush is its bitmap.
+    bool PatternBrush = false;
 };
 constexpr EmfBitmapFields kEmfBitmapRecords[] = {
     {76, 84, 0},    // EMR_BITBLT
@@ -88,20 +89,26 @@ constexpr EmfBitmapFields kEmfBitmapRecords[] = {
     {79, 96, 124},  // EMR_PLGBLT
     {80, 48, 0},    // EMR_SETDIBITSTODEVICE
     {81, 48, 0},    // EMR_STRETCHDIBITS
-    {93, 16, 0},    // EMR_CREATEMONOBRUSH
-    {94, 16, 0},    // EMR_CREATEDIBPATTERNBRUSHPT
-    {114, 84, 0},   // EMR_ALPHABLEND
-    {116, 84, 0},   // EMR_TRANSPARENTBLT
+    {emf::kCreateMonoBrush, 16, 0, true},
+    {emf::kCreateDibPatternBrush, 16, 0, true},
+    {114, 84, 0},  // EMR_ALPHABLEND
+    {116, 84, 0},  // EMR_TRANSPARENTBLT
 };
 
 void CheckEmfBitmap(const Bytes& bytes, std::int64_t at, std::int64_t recordBytes,
-                    std::int64_t fields, MetafileBitmaps& bitmaps) {
-    if (fields + 16 > recordBytes) return;  // too short to hold a bitmap
+                    std::int64_t fields, bool patternBrush, MetafileBitmaps& bitmaps) {
+    if (fields + 16 > recordBytes) {
+        if (patternBrush) bitmaps.Damaged(at);
+        return;  // a blit too short to hold a bitmap
+    }
     const std::int64_t headerAt = bytes.U32(at + fields);
     const std::int64_t headerBytes = bytes.U32(at + fields + 4);
     const std::int64_t bitsAt = bytes.U32(at + fields + 8);
     const std::int64_t bitsBytes = bytes.U32(at + fields + 12);
-    if (headerBytes == 0) return;  // a blit without a source bitmap
+    if (headerBytes == 0) {
+        if (patternBrush) bitmaps.Damaged(at);
+        return;  // a blit without a source bitmap
+    }
     if (headerAt + headerBytes > recordBytes || bitsAt + bitsBytes > recordBytes) {
         bitmaps.Damaged(at);
     }
@@ -112,8 +119,10 @@ void CheckEmfBitmaps(const Bytes& bytes, std::int64_t at, std::uint32_t type,
                      std::int64_t recordBytes, MetafileBitmaps& bitmaps) {
     for (const EmfBitmapFields& record : kEmfBitmapRecords) {
         if (record.Type != type) continue;
-        CheckEmfBitmap(bytes, at, recordBytes, record.Source, bitmaps);
-        if (record.Mask != 0) CheckEmfBitmap(bytes, at, recordBytes, record.Mask, bitmaps);
+        CheckEmfBitmap(bytes, at, recordBytes, record.Source, record.PatternBrush, bitmaps);
+        if (record.Mask != 0) {
+            CheckEmfBitmap(bytes, at, recordBytes, record.Mask, record.PatternBrush, bitmaps);
+        }
     }
 }
 
@@ -173,7 +182,7 @@ void CheckWmfStructure(const QByteArray& data, const QString& path) {
 
 QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
     const Bytes bytes(data);
-    if (bytes.Size() < kEmfMinHeaderSize || bytes.U32(0) != kEmrHeader ||
+    if (bytes.Size() < kEmfMinHeaderSize || bytes.U32(0) != emf::kHeader ||
         bytes.U32(40) != kEmfSignature) {
         Damaged("EMF", path, QStringLiteral("not an EMF file"));
     }
@@ -190,7 +199,7 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
         if (at + recordBytes > bytes.Size()) {
             Damaged("EMF", path, QStringLiteral("the file is truncated"));
         }
-        if (type == kEmrEof) break;
+        if (type == emf::kEof) break;
         CheckEmfBitmaps(bytes, at, type, recordBytes, bitmaps);
         at += recordBytes;
     }

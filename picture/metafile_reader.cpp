@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "picture/emf_for_converter.h"
 #include "picture/metafile_check.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
@@ -84,40 +84,6 @@ QString WmfErrorText(wmf_error_t error) {
     }
 }
 
-// libemf2svg turns text given as glyph indexes (ETO_GLYPH_INDEX) back into characters through
-// fontconfig and then calls FcFini, which pulls fontconfig away from under Qt and aborts the
-// program. Such text runs are turned into comment records, which every reader skips: the
-// picture loses that text rather than the program its life. The records have been checked
-// whole by CheckEmfStructure.
-void HideGlyphIndexText(QByteArray& emf) {
-    constexpr std::uint32_t kExtTextOutA = 83;
-    constexpr std::uint32_t kExtTextOutW = 84;
-    constexpr std::uint32_t kComment = 70;
-    constexpr std::uint32_t kEof = 14;
-    constexpr qsizetype kOptionsAt = 52;  // type, size, bounds, mode, scales, point, length, offset
-    constexpr std::uint32_t kGlyphIndex = 0x10;
-    auto* bytes = reinterpret_cast<unsigned char*>(emf.data());
-    const auto u32 = [bytes](qsizetype at) {
-        return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-               std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-    };
-    const auto put32 = [bytes](qsizetype at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> 8 * i);
-    };
-    for (qsizetype at = 0; at + 8 <= emf.size();) {
-        const std::uint32_t type = u32(at);
-        const std::uint32_t size = u32(at + 4);
-        if (type == kEof || size < 8) break;
-        if ((type == kExtTextOutA || type == kExtTextOutW) && size >= kOptionsAt + 4 &&
-            (u32(at + kOptionsAt) & kGlyphIndex) != 0) {
-            put32(at, kComment);
-            put32(at + 8, size - 12);  // the comment's data length
-            put32(at + 12, 0);         // no identifier of embedded records (EMF+, GDIC)
-        }
-        at += size;
-    }
-}
-
 struct WmfApiDeleter {
     void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
 };
@@ -181,9 +147,7 @@ QImage RenderEmf(const QByteArray& data, const QString& path) {
     options.imgWidth = size.width();
     options.imgHeight = size.height();
 
-    // libemf2svg reads from the buffer but takes it as non-const; this copy is its own.
-    QByteArray bytes = data;
-    HideGlyphIndexText(bytes);
+    QByteArray bytes = EmfForConverter(data, path);
     char* text = nullptr;
     std::size_t length = 0;
     const int converted =

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small metafiles whose embedded bitmaps, or page, claim a huge picture.
+"""Writes the small metafiles whose embedded bitmaps, or page, claim a huge picture, and those
+whose pattern brushes made libemf2svg read past its memory.
 
     metafile_bitmaps.py FOLDER
 
@@ -8,6 +9,11 @@ stretchdib_rle8_20000.wmf   a 400 x 300 placeable WMF whose STRETCHDIB record ho
 stretchdibits_rle8_20000.emf  the same bitmap in an EMF's STRETCHDIBITS record
 frame_20000_in_111k.emf     an EMF of 111 KB (a long comment) whose frame claims 20000 x 20000
                             pixels at 96 dots per inch, drawing nothing
+brush_header_after_pixels.emf  a pattern brush whose bitmap header follows 256 bytes of pixels
+                            near the end of the file: libemf2svg copies 256 bytes from the header
+brush_longer_than_kept.emf  two pattern brushes with the same header, the second with 4000
+                            more pixel bytes: libemf2svg compares it with its copy of the first
+                            over its own length
 """
 import os
 import struct
@@ -83,12 +89,42 @@ def large_frame_emf(side, file_bytes):
     return emf([comment], side, side)
 
 
+def mono_bitmap(height):
+    """An 8 x height one-bit bitmap: BITMAPINFOHEADER, two colours and blank rows."""
+    bits = bytes(4 * height)
+    header = struct.pack("<IiiHHIIiiII", 40, 8, height, 1, 1, 0, len(bits), 0, 0, 2, 0)
+    return header + struct.pack("<8B", 0, 0, 0, 0, 255, 255, 255, 0), bits
+
+
+def pattern_brush(handle, info, bits, header_first=True):
+    """CREATEDIBPATTERNBRUSHPT: handle, usage, then where the header and the pixels lie."""
+    fixed = 32
+    if header_first:
+        info_at, bits_at, data = fixed, fixed + len(info), info + bits
+    else:
+        bits_at, info_at, data = fixed, fixed + len(bits), bits + info
+    return struct.pack("<IIIIIIII", 94, fixed + len(data), handle, 0, info_at, len(info),
+                       bits_at, len(bits)) + data
+
+
+def brush_header_after_pixels_emf():
+    info, bits = mono_bitmap(64)
+    return emf([pattern_brush(1, info, bits, header_first=False)], 100, 100)
+
+
+def brush_longer_than_kept_emf():
+    info, bits = mono_bitmap(8)
+    return emf([pattern_brush(1, info, bits), pattern_brush(2, info, bits + bytes(4000))], 100, 100)
+
+
 def main():
     folder = sys.argv[1]
     files = {
         "stretchdib_rle8_20000.wmf": stretchdib_wmf(20000),
         "stretchdibits_rle8_20000.emf": stretchdibits_emf(20000),
         "frame_20000_in_111k.emf": large_frame_emf(20000, 111 * 1024),
+        "brush_header_after_pixels.emf": brush_header_after_pixels_emf(),
+        "brush_longer_than_kept.emf": brush_longer_than_kept_emf(),
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
