@@ -10,9 +10,7 @@ namespace lumvault {
 namespace {
 
 std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-           std::uint32_t{b[3]} << 24;
+    return emf::ReadU32(bytes.constData() + at);
 }
 
 void Put32(QByteArray& bytes, qsizetype at, std::uint32_t value) {

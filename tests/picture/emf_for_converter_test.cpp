@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/emf_records.h"
 #include "picture/metafile_check.h"
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
@@ -21,9 +22,7 @@ namespace lumvault {
 namespace {
 
 std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-           std::uint32_t{b[3]} << 24;
+    return emf::ReadU32(bytes.constData() + at);
 }
 
 void Append32(QByteArray& bytes, std::uint32_t value) {
