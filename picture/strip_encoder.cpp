@@ -5,7 +5,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -75,16 +74,6 @@ int MapProc(thandle_t, void**, toff_t*) {
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-// Choosing PixarLog makes libtiff fill some globals of its codec (the same constants each
-// time); one lock keeps the encoders' writes to them apart.
-std::mutex pixarLogSetup;
-
-bool SetScratchTags(TIFF* tif, const TiffLayout& layout) {
-    if (layout.Compression != TiffCompression::PixarLog) return SetTiffTags(tif, layout);
-    const std::lock_guard lock(pixarLogSetup);
-    return SetTiffTags(tif, layout);
-}
-
 }  // namespace
 
 TiffStripEncoder::TiffStripEncoder(const TiffLayout& layout, const QString& path)
@@ -96,7 +85,7 @@ TiffStripEncoder::TiffStripEncoder(const TiffLayout& layout, const QString& path
     tif_ = TIFFClientOpenExt(QFile::encodeName(path).constData(), "w", file_.get(), ReadProc,
                              WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
                              messages_.Options());
-    if (tif_ == nullptr || !SetScratchTags(tif_, layout)) {
+    if (tif_ == nullptr || !SetTiffTags(tif_, layout)) {
         const QString detail = messages_.Detail();
         if (tif_ != nullptr) TIFFClose(tif_);
         ThrowUnwritableTiff(path, detail);

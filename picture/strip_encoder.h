@@ -15,7 +15,8 @@ namespace lumvault {
 // A scratch TIFF in memory with the file's own tags: a strip written to it with
 // TIFFWriteEncodedStrip is compressed exactly as the file would compress it, and its bytes are
 // cut out. Only the strip in progress is kept in memory. One encoder serves one thread at a time;
-// several encoders may work at once.
+// several encoders may work at once, but only once all of them are made: making one sets up its
+// codec, and PixarLog's set-up writes libtiff globals that the others' encoding reads.
 class TiffStripEncoder final {
   public:
     // path is the file's, for the messages. Throws PictureError "Failed to write '<path>'".

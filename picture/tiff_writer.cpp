@@ -128,12 +128,20 @@ void WriteStripsOnThreads(TIFF* tif, const QImage& rgb, const QImage& alpha,
                           const TiffMessages& messages, unsigned threads) {
     const auto strips = static_cast<std::size_t>(
         (std::int64_t{layout.Height} + layout.RowsPerStrip - 1) / layout.RowsPerStrip);
-    // Made on the worker threads, released here once they have been joined.
-    std::vector<std::unique_ptr<TiffStripEncoder>> encoders(threads);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, strips));
+    // Made here before any worker starts: setting up a codec may write libtiff's globals
+    // (PixarLog fills its conversion tables), which must not happen while another encoder reads
+    // them.
+    std::vector<std::unique_ptr<TiffStripEncoder>> encoders;
+    try {
+        for (unsigned worker = 0; worker < threads; ++worker) {
+            encoders.push_back(std::make_unique<TiffStripEncoder>(layout, path));
+        }
+    } catch (const std::bad_alloc&) {
+        ThrowUnwritableTiff(path);
+    }
     const auto encode = [&](unsigned worker, std::size_t strip, std::vector<std::uint8_t>& bytes) {
-        std::unique_ptr<TiffStripEncoder>& encoder = encoders[worker];
-        if (!encoder) encoder = std::make_unique<TiffStripEncoder>(layout, path);
-        encoder->Encode(rgb, alpha, static_cast<std::uint32_t>(strip), bytes);
+        encoders[worker]->Encode(rgb, alpha, static_cast<std::uint32_t>(strip), bytes);
     };
     const auto write = [&](std::size_t strip, std::vector<std::uint8_t>& bytes) {
         const auto size = static_cast<tmsize_t>(bytes.size());
