@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     lumvault::TCipherManager manager;
     lumvault::QtPrompter prompter;
     lumvault::Tfi window(
-        lumvault::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()), prompter,
-        manager);
+        lumvault::SettingsFilePathForWriting(QCoreApplication::applicationFilePath().toStdString()),
+        prompter, manager);
     prompter.SetOwner(&window);
 
     if (const QScreen* screen = window.screen()) {

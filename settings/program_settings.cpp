@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace lumvault {
 namespace {
@@ -37,25 +38,44 @@ std::filesystem::path UserConfigFolder() {
     return {};
 }
 
-}  // namespace
+// Where the settings file lives and, when that is in the user's configuration folder, the
+// folder it needs.
+struct SettingsPlace {
+    std::string File;
+    std::filesystem::path FolderToMake;
+};
 
-std::string SettingsFilePath(const std::string& executablePath) {
+SettingsPlace FindSettingsPlace(const std::string& executablePath) {
     const std::filesystem::path exe(executablePath);
     const std::filesystem::path folder = exe.has_parent_path() ? exe.parent_path() : ".";
     // The file is replaced through a temporary file beside it, so the folder must be writable.
     const bool besideUs = ::access(folder.c_str(), W_OK) == 0 &&
                           !IsSystemProgramFolder(std::filesystem::absolute(folder));
-    if (besideUs) return executablePath + ".seed";
+    if (besideUs) return {executablePath + ".seed", {}};
 
     const std::filesystem::path config = UserConfigFolder();
     // With no configuration folder at all the name beside the executable stays: reading it gives
     // the built-in values, and a write fails with a message naming it, rather than landing in a
     // folder other users can write to.
-    if (config.empty()) return executablePath + ".seed";
+    if (config.empty()) return {executablePath + ".seed", {}};
     const std::filesystem::path dir = config / "lumvault";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / "lumvault.seed").string();
+    return {(dir / "lumvault.seed").string(), dir};
+}
+
+}  // namespace
+
+std::string SettingsFilePath(const std::string& executablePath) {
+    return FindSettingsPlace(executablePath).File;
+}
+
+std::string SettingsFilePathForWriting(const std::string& executablePath) {
+    SettingsPlace place = FindSettingsPlace(executablePath);
+    if (!place.FolderToMake.empty()) {
+        // A folder that cannot be made shows when the file is written, with the file's name.
+        std::error_code ec;
+        std::filesystem::create_directories(place.FolderToMake, ec);
+    }
+    return std::move(place.File);
 }
 
 }  // namespace lumvault

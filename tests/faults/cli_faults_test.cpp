@@ -283,6 +283,26 @@ TEST_F(CliFaults, TheProgramRunsWithoutCoreDumps) {
     EXPECT_EQ(hard, "0") << limits;
 }
 
+// A command that only reads the settings makes no folder for them in the configuration folder.
+TEST_F(CliFaults, ReadingTheSettingsMakesNoConfigurationFolder) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(LUMVAULT_CLI_PATH, bin / "lumvault-cli");
+    const fs::path config = dir_ / "home" / ".config";
+    fs::create_directories(config);
+    ProgramOptions options = Under(PermissionsEnforced());
+    options.Environment = {"HOME=" + (dir_ / "home").string(),
+                           "XDG_CONFIG_HOME=" + config.string()};
+    const PermissionsScope fixed(bin, fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramRun run =
+        RunProgram((bin / "lumvault-cli").string(),
+                   {"hide", "--cover", Path("cover.bmp"), "--file", Path("notes.txt"), "--out",
+                    Path("hidden.bmp"), "--password-file", Path("pw.txt")},
+                   options);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_TRUE(fs::is_empty(config));
+}
+
 // A configuration folder that may not be searched: hide and reveal, which only read the settings,
 // use the built-in ones and say so once on standard error. (A copy of the program in a folder it
 // cannot write to, so that it looks for its settings in the configuration folder.)

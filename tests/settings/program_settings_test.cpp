@@ -52,23 +52,28 @@ TEST(SettingsFilePath, BesideAnExecutableInAWritableFolder) {
     }
 }
 
-TEST(SettingsFilePath, FallsBackToTheXdgFolderAndCreatesIt) {
+// Only the writing program makes the folder; the file comes with its first batch.
+TEST(SettingsFilePath, FallsBackToTheXdgFolderWhichOnlyTheWriterMakes) {
     test::TempDir config;
     const EnvGuard xdg("XDG_CONFIG_HOME", config.Path().string());
-    const std::string path = SettingsFilePath("/nonexistent-lumvault-folder/bin/lumvault");
-    EXPECT_EQ(path, (config / "lumvault" / "lumvault.seed").string());
+    const std::string exe = "/nonexistent-lumvault-folder/bin/lumvault";
+    const std::string expected = (config / "lumvault" / "lumvault.seed").string();
+    EXPECT_EQ(SettingsFilePath(exe), expected);
+    EXPECT_FALSE(fs::exists(config / "lumvault"));
+    EXPECT_EQ(SettingsFilePathForWriting(exe), expected);
     EXPECT_TRUE(fs::is_directory(config / "lumvault"));
-    EXPECT_FALSE(fs::exists(path))
-        << "only the folder is made; the file comes with the first batch";
+    EXPECT_FALSE(fs::exists(expected));
+    EXPECT_FALSE(fs::exists("/nonexistent-lumvault-folder"));
 }
 
 TEST(SettingsFilePath, ARelativeXdgFolderIsIgnoredForHomeConfig) {
     test::TempDir home;
     const EnvGuard xdg("XDG_CONFIG_HOME", std::string("relative/config"));
     const EnvGuard homeVar("HOME", home.Path().string());
-    EXPECT_EQ(SettingsFilePath("/nonexistent-lumvault-folder/lumvault"),
+    EXPECT_EQ(SettingsFilePathForWriting("/nonexistent-lumvault-folder/lumvault"),
               (home / ".config" / "lumvault" / "lumvault.seed").string());
     EXPECT_TRUE(fs::is_directory(home / ".config" / "lumvault"));
+    EXPECT_FALSE(fs::exists("relative"));
 }
 
 TEST(SettingsFilePath, NeverInTheSharedTemporaryFolder) {
