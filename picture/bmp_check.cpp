@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "picture/little_endian.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 
@@ -14,24 +15,6 @@ constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
-
-class LittleEndianBytes final {
-  public:
-    explicit LittleEndianBytes(const QByteArray& data)
-        : bytes_(reinterpret_cast<const std::uint8_t*>(data.constData())), size_(data.size()) {}
-    std::int64_t Size() const { return size_; }
-    std::uint8_t U8(std::int64_t at) const { return bytes_[at]; }
-    std::uint16_t U16(std::int64_t at) const {
-        return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
-    }
-    std::uint32_t U32(std::int64_t at) const {
-        return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
-    }
-
-  private:
-    const std::uint8_t* bytes_;
-    std::int64_t size_;
-};
 
 [[noreturn]] void Damaged(const QString& path, const QString& why) {
     throw PictureError(QStringLiteral("Cannot read BMP picture '%1': %2").arg(path, why));

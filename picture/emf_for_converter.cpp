@@ -4,28 +4,20 @@
 #include <cstdint>
 
 #include "picture/emf_records.h"
+#include "picture/little_endian.h"
 #include "picture/picture_error.h"
 
 namespace lumvault {
 namespace {
 
-std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
-    return emf::ReadU32(bytes.constData() + at);
-}
-
-void Put32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
-    auto* b = reinterpret_cast<unsigned char*>(bytes.data()) + at;
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(value >> 8 * i);
-}
-
 // Calls visit(at, type, size) for every record before the end-of-file record, and returns
 // where that one starts. The chain has been checked whole, so every record lies in the file.
 template <typename Visit>
-qsizetype ForEachRecord(const QByteArray& emf, Visit visit) {
+qsizetype ForEachRecord(const LittleEndianBytes& bytes, Visit visit) {
     qsizetype at = 0;
-    while (at + 8 <= emf.size()) {
-        const std::uint32_t type = U32(emf, at + emf::kTypeAt);
-        const std::uint32_t size = U32(emf, at + emf::kSizeAt);
+    while (at + 8 <= bytes.Size()) {
+        const std::uint32_t type = bytes.U32(at + emf::kTypeAt);
+        const std::uint32_t size = bytes.U32(at + emf::kSizeAt);
         if (type == emf::kEof || size < 8) break;
         visit(at, type, size);
         at += size;
@@ -36,16 +28,18 @@ qsizetype ForEachRecord(const QByteArray& emf, Visit visit) {
 // libemf2svg turns text given as glyph indexes (ETO_GLYPH_INDEX) back into characters through
 // fontconfig and then calls FcFini, which pulls fontconfig away from under Qt and aborts the
 // program. Such text runs are turned into comment records, which every reader skips: the
-// picture loses that text rather than the program its life.
+// picture loses that text rather than the program its life. emf is rewritten in place, so it
+// must not share its bytes.
 void HideGlyphIndexText(QByteArray& emf) {
     constexpr qsizetype kOptionsAt = 52;  // type, size, bounds, mode, scales, point, length, offset
     constexpr std::uint32_t kGlyphIndex = 0x10;
-    ForEachRecord(emf, [&emf](qsizetype at, std::uint32_t type, std::uint32_t size) {
+    const LittleEndianBytes bytes(emf);
+    ForEachRecord(bytes, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
         if ((type == emf::kExtTextOutA || type == emf::kExtTextOutW) && size >= kOptionsAt + 4 &&
-            (U32(emf, at + kOptionsAt) & kGlyphIndex) != 0) {
-            Put32(emf, at, emf::kComment);
-            Put32(emf, at + 8, size - 12);  // the comment's data length
-            Put32(emf, at + 12, 0);         // no identifier of embedded records (EMF+, GDIC)
+            (bytes.U32(at + kOptionsAt) & kGlyphIndex) != 0) {
+            PutLittleEndian32(emf, at, emf::kComment);
+            PutLittleEndian32(emf, at + 8, size - 12);  // the comment's data length
+            PutLittleEndian32(emf, at + 12, 0);  // no identifier of embedded records (EMF+, GDIC)
         }
     });
 }
@@ -61,9 +55,10 @@ bool IsPatternBrush(std::uint32_t type) {
 }
 
 // The room a pattern brush needs once its pixel data is counted as bitsBytes long.
-qsizetype BrushRecordBytes(const QByteArray& emf, qsizetype at, std::uint32_t size,
+qsizetype BrushRecordBytes(const LittleEndianBytes& bytes, qsizetype at, std::uint32_t size,
                            std::int64_t bitsBytes) {
-    const std::int64_t from = std::max(U32(emf, at + kBrushHeaderAt), U32(emf, at + kBrushBitsAt));
+    const std::int64_t from =
+        std::max(bytes.U32(at + kBrushHeaderAt), bytes.U32(at + kBrushBitsAt));
     const std::int64_t needed = (from + bitsBytes + 3) / 4 * 4;
     return static_cast<qsizetype>(std::max<std::int64_t>(size, needed));
 }
@@ -81,18 +76,19 @@ constexpr std::int64_t kMostBrushPadding = std::int64_t{64} << 20;
 // after its record's own bytes where it has no room for them, keeps both inside memory the
 // library owns. The pixels the brushes draw stay the same.
 QByteArray EvenPatternBrushes(const QByteArray& emf, const QString& path) {
+    const LittleEndianBytes bytes(emf);
     std::int64_t largest = -1;
     std::int64_t brushes = 0;
-    ForEachRecord(emf, [&](qsizetype at, std::uint32_t type, std::uint32_t) {
+    ForEachRecord(bytes, [&](qsizetype at, std::uint32_t type, std::uint32_t) {
         if (!IsPatternBrush(type)) return;
-        largest = std::max<std::int64_t>(largest, U32(emf, at + kBrushBitsBytesAt));
+        largest = std::max<std::int64_t>(largest, bytes.U32(at + kBrushBitsBytesAt));
         ++brushes;
     });
     if (brushes == 0) return emf;
 
     std::int64_t grown = 0;
-    ForEachRecord(emf, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
-        if (IsPatternBrush(type)) grown += BrushRecordBytes(emf, at, size, largest) - size;
+    ForEachRecord(bytes, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
+        if (IsPatternBrush(type)) grown += BrushRecordBytes(bytes, at, size, largest) - size;
     });
     if (grown > kMostBrushPadding) {
         throw PictureError(QStringLiteral("Cannot read EMF picture '%1': its pattern brushes "
@@ -103,17 +99,17 @@ QByteArray EvenPatternBrushes(const QByteArray& emf, const QString& path) {
     QByteArray even;
     even.reserve(emf.size() + static_cast<qsizetype>(grown));
     const qsizetype eofAt =
-        ForEachRecord(emf, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
+        ForEachRecord(bytes, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
             const qsizetype start = even.size();
             even.append(emf.constData() + at, size);
             if (!IsPatternBrush(type)) return;
-            const qsizetype bytes = BrushRecordBytes(emf, at, size, largest);
-            even.append(bytes - size, '\0');
-            Put32(even, start + emf::kSizeAt, static_cast<std::uint32_t>(bytes));
-            Put32(even, start + kBrushBitsBytesAt, static_cast<std::uint32_t>(largest));
+            const qsizetype recordBytes = BrushRecordBytes(bytes, at, size, largest);
+            even.append(recordBytes - size, '\0');
+            PutLittleEndian32(even, start + emf::kSizeAt, static_cast<std::uint32_t>(recordBytes));
+            PutLittleEndian32(even, start + kBrushBitsBytesAt, static_cast<std::uint32_t>(largest));
         });
     even.append(emf.constData() + eofAt, emf.size() - eofAt);
-    Put32(even, emf::kHeaderFileBytesAt, static_cast<std::uint32_t>(even.size()));
+    PutLittleEndian32(even, emf::kHeaderFileBytesAt, static_cast<std::uint32_t>(even.size()));
     return even;
 }
 

@@ -4,31 +4,13 @@
 #include <cstdint>
 
 #include "picture/emf_records.h"
+#include "picture/little_endian.h"
 #include "picture/metafile_bitmaps.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 
 namespace lumvault {
 namespace {
-
-class Bytes final {
-  public:
-    explicit Bytes(const QByteArray& data)
-        : bytes_(reinterpret_cast<const std::uint8_t*>(data.constData())), size_(data.size()) {}
-    std::int64_t Size() const { return size_; }
-    std::uint16_t U16(std::int64_t at) const {
-        return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
-    }
-    std::uint32_t U32(std::int64_t at) const {
-        return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
-    }
-    std::int32_t I32(std::int64_t at) const { return static_cast<std::int32_t>(U32(at)); }
-    const std::uint8_t* At(std::int64_t at) const { return bytes_ + at; }
-
-  private:
-    const std::uint8_t* bytes_;
-    std::int64_t size_;
-};
 
 [[noreturn]] void Damaged(const char* kind, const QString& path, const QString& why) {
     throw PictureError(
@@ -95,7 +77,7 @@ constexpr EmfBitmapFields kEmfBitmapRecords[] = {
     {116, 84, 0},  // EMR_TRANSPARENTBLT
 };
 
-void CheckEmfBitmap(const Bytes& bytes, std::int64_t at, std::int64_t recordBytes,
+void CheckEmfBitmap(const LittleEndianBytes& bytes, std::int64_t at, std::int64_t recordBytes,
                     std::int64_t fields, bool patternBrush, MetafileBitmaps& bitmaps) {
     if (fields + 16 > recordBytes) {
         if (patternBrush) bitmaps.Damaged(at);
@@ -115,7 +97,7 @@ void CheckEmfBitmap(const Bytes& bytes, std::int64_t at, std::int64_t recordByte
     bitmaps.Check(bytes.At(at + headerAt), headerBytes, bitsBytes, at);
 }
 
-void CheckEmfBitmaps(const Bytes& bytes, std::int64_t at, std::uint32_t type,
+void CheckEmfBitmaps(const LittleEndianBytes& bytes, std::int64_t at, std::uint32_t type,
                      std::int64_t recordBytes, MetafileBitmaps& bitmaps) {
     for (const EmfBitmapFields& record : kEmfBitmapRecords) {
         if (record.Type != type) continue;
@@ -129,7 +111,7 @@ void CheckEmfBitmaps(const Bytes& bytes, std::int64_t at, std::uint32_t type,
 }  // namespace
 
 void CheckWmfStructure(const QByteArray& data, const QString& path) {
-    const Bytes bytes(data);
+    const LittleEndianBytes bytes(data);
     if (bytes.Size() < kPlaceableSize + kWmfHeaderSize) {
         Damaged("WMF", path, QStringLiteral("not a WMF file"));
     }
@@ -181,7 +163,7 @@ void CheckWmfStructure(const QByteArray& data, const QString& path) {
 }
 
 QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
-    const Bytes bytes(data);
+    const LittleEndianBytes bytes(data);
     if (bytes.Size() < kEmfMinHeaderSize || bytes.U32(0) != emf::kHeader ||
         bytes.U32(40) != kEmfSignature) {
         Damaged("EMF", path, QStringLiteral("not an EMF file"));

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/emf_records.h"
+#include "picture/little_endian.h"
 #include "picture/metafile_check.h"
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
@@ -22,7 +22,7 @@ namespace lumvault {
 namespace {
 
 std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
-    return emf::ReadU32(bytes.constData() + at);
+    return LittleEndianBytes(bytes).U32(at);
 }
 
 void Append32(QByteArray& bytes, std::uint32_t value) {
