@@ -11,7 +11,11 @@
 namespace lumvault {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that can be caught and whose default ends the program: any of them may arrive
+// while a file is pending (SIGQUIT from the keyboard, SIGPIPE from a closed reader, SIGXFSZ
+// from a size limit...).
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // What the handler may touch: a fixed buffer and a flag, nothing that allocates or locks.
@@ -43,7 +47,9 @@ RemovedOnInterrupt::RemovedOnInterrupt(const std::string& path) {
     }
     struct sigaction handler {};
     handler.sa_handler = RemoveAndDie;
+    // One handler at a time, whichever signals arrive together.
     ::sigemptyset(&handler.sa_mask);
+    for (const int signal : kSignals) ::sigaddset(&handler.sa_mask, signal);
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
         gInstalled[i] = gPrevious[i].sa_handler != SIG_IGN;  // nohup's SIGHUP stays ignored

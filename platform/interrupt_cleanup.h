@@ -5,8 +5,9 @@
 
 namespace lumvault {
 
-// From construction to destruction, SIGINT, SIGTERM and SIGHUP remove the file at path and then
-// end the program as the signal would have. Arm it before the file is created (a signal just
+// From construction to destruction, every catchable signal that would end the program (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the rest) removes the file at path and then ends the
+// program as the signal would have. Arm it before the file is created (a signal just
 // before then finds nothing to remove) and destroy it once the file is renamed or removed.
 // One exists at a time; a second waits for the first. A signal the program ignores stays
 // ignored.

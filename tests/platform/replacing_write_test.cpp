@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +122,7 @@ TEST(WriteFileReplacing, AnInterruptLeavesNoPartialFile) {
     const std::vector<std::uint8_t> old{7, 7, 7};
     for (const PendingFile kind : {PendingFile::Unnamed, PendingFile::Named}) {
         for (const bool replacing : {false, true}) {
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
                 SCOPED_TRACE(std::string(KindName(kind)) + (replacing ? " replacing" : " new") +
                              " signal " + std::to_string(signal));
                 test::TempDir dir;
@@ -135,6 +136,9 @@ TEST(WriteFileReplacing, AnInterruptLeavesNoPartialFile) {
                 const pid_t child = ::fork();
                 ASSERT_GE(child, 0);
                 if (child == 0) {
+                    // SIGQUIT's default would dump the child's memory beside the test.
+                    const rlimit noCore{0, 0};
+                    ::setrlimit(RLIMIT_CORE, &noCore);
                     try {
                         WriteFileReplacing(target.string(), bytes, kind);
                     } catch (...) {
@@ -186,6 +190,51 @@ TEST(WriteFileReplacing, AnIgnoredHangUpStaysIgnored) {
     WriteFileReplacing((dir / "a.bin").string(), std::vector<std::uint8_t>{1}, PendingFile::Named);
     ::sigaction(SIGHUP, &previous, &during);
     EXPECT_EQ(during.sa_handler, SIG_IGN);
+}
+
+}  // namespace
+}  // namespace lumvault
+
+namespace lumvault {
+namespace {
+
+// Two commands writing one new output: the one that finishes second finds the name taken. Kept,
+// it fails and leaves the first one's file; only a write told to replace takes the name.
+TEST(WriteFileReplacing, AKeptNameThatAppearedMeanwhileIsNotReplaced) {
+    for (const PendingFile kind : {PendingFile::Unnamed, PendingFile::Named}) {
+        SCOPED_TRACE(KindName(kind));
+        test::TempDir dir;
+        const fs::path target = dir / "out.bin";
+        const std::vector<std::uint8_t> first{1, 2, 3};
+        WriteFileReplacing(target.string(), first, kind, Existing::Keep);
+        EXPECT_EQ(test::ReadFileBytes(target), first);
+        const auto second = test::SeededBytes(100, 34);
+        EXPECT_THROW(WriteFileReplacing(target.string(), second, kind, Existing::Keep), EFileError);
+        EXPECT_EQ(test::ReadFileBytes(target), first);
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+        WriteFileReplacing(target.string(), second, kind, Existing::Replace);
+        EXPECT_EQ(test::ReadFileBytes(target), second);
+    }
+}
+
+TEST(MoveIntoPlace, TakesAFreeNameAndKeepsATakenOneUnlessTold) {
+    test::TempDir dir;
+    const std::string target = (dir / "picture.png").string();
+    const std::string pending = PendingNameBeside(target);
+    EXPECT_EQ(fs::path(pending).parent_path(), dir.Path());
+    EXPECT_EQ(fs::path(pending).extension(), ".png");
+    EXPECT_EQ(fs::path(pending).filename().string().front(), '.');
+
+    test::WriteFileBytes(pending, {1});
+    MoveIntoPlace(pending, target, Existing::Keep);
+    EXPECT_EQ(test::ReadFileBytes(target), std::vector<std::uint8_t>{1});
+    EXPECT_FALSE(fs::exists(pending));
+
+    test::WriteFileBytes(pending, {2});
+    EXPECT_THROW(MoveIntoPlace(pending, target, Existing::Keep), EFileError);
+    EXPECT_EQ(test::ReadFileBytes(target), std::vector<std::uint8_t>{1});
+    MoveIntoPlace(pending, target, Existing::Replace);
+    EXPECT_EQ(test::ReadFileBytes(target), std::vector<std::uint8_t>{2});
 }
 
 }  // namespace
