@@ -120,14 +120,29 @@ int OpenUnnamed(const std::filesystem::path& folder) {
 #endif
 }
 
-// Gives the complete unnamed file fd the name path; 0 or errno.
+[[noreturn]] void FailAppeared(const std::string& path) {
+    throw EFileError("\"" + path +
+                     "\" appeared while the file was being written; it is not replaced");
+}
+
+// Renames from to to only while to is free; 0, or EEXIST when it is taken, or errno.
+int RenameKeeping(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails the same way on a taken name.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Gives the complete unnamed file fd the name path; 0 or errno (EEXIST: kept).
 int LinkIntoPlace(int fd, const std::string& path, const std::filesystem::path& folder,
-                  const std::string& name) {
+                  const std::string& name, Existing existing) {
     const std::string source = ProcPath(fd);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (errno != EEXIST || existing == Existing::Keep) return errno;
     // Something is there: a link cannot replace it, a rename can, in one step.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string pending = PendingName(folder, name);
@@ -150,15 +165,17 @@ int LinkIntoPlace(int fd, const std::string& path, const std::filesystem::path& 
 
 void WriteThroughUnnamed(int fd, const std::string& path, const std::uint8_t* data,
                          std::size_t size, mode_t mode, const std::filesystem::path& folder,
-                         const std::string& name) {
+                         const std::string& name, Existing existing) {
     int error = WriteAllAndFlush(fd, data, size, mode);
-    if (error == 0) error = LinkIntoPlace(fd, path, folder, name);
+    if (error == 0) error = LinkIntoPlace(fd, path, folder, name, existing);
     if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == EEXIST && existing == Existing::Keep) FailAppeared(path);
     if (error != 0) Fail("Cannot write file", path, error);
 }
 
 void WriteThroughNamed(const std::string& path, const std::uint8_t* data, std::size_t size,
-                       mode_t mode, const std::filesystem::path& folder, const std::string& name) {
+                       mode_t mode, const std::filesystem::path& folder, const std::string& name,
+                       Existing existing) {
     std::optional<RemovedOnInterrupt> guard;
     std::string temporary;
     int fd = -1;
@@ -177,9 +194,16 @@ void WriteThroughNamed(const std::string& path, const std::uint8_t* data, std::s
 
     int error = WriteAllAndFlush(fd, data, size, mode);
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0) {
+        if (existing == Existing::Keep) {
+            error = RenameKeeping(temporary, path);
+        } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            error = errno;
+        }
+    }
     if (error != 0) {
         ::unlink(temporary.c_str());
+        if (error == EEXIST && existing == Existing::Keep) FailAppeared(path);
         Fail("Cannot write file", path, error);
     }
 }
@@ -187,7 +211,7 @@ void WriteThroughNamed(const std::string& path, const std::uint8_t* data, std::s
 }  // namespace
 
 void WriteFileReplacing(const std::string& given, const std::uint8_t* data, std::size_t size,
-                        PendingFile pending) {
+                        PendingFile pending, Existing existing) {
     const std::string path = FinalTarget(given);
     const std::filesystem::path target(path);
     const std::filesystem::path folder =
@@ -196,10 +220,27 @@ void WriteFileReplacing(const std::string& given, const std::uint8_t* data, std:
     const mode_t mode = ModeFor(path);
     const int fd = pending == PendingFile::Unnamed ? OpenUnnamed(folder) : -1;
     if (fd >= 0) {
-        WriteThroughUnnamed(fd, path, data, size, mode, folder, name);
+        WriteThroughUnnamed(fd, path, data, size, mode, folder, name, existing);
     } else {
-        WriteThroughNamed(path, data, size, mode, folder, name);
+        WriteThroughNamed(path, data, size, mode, folder, name, existing);
     }
+}
+
+std::string PendingNameBeside(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    return PendingName(folder, target.filename().string()) + target.extension().string();
+}
+
+void MoveIntoPlace(const std::string& from, const std::string& to, Existing existing) {
+    if (existing == Existing::Keep) {
+        const int error = RenameKeeping(from, to);
+        if (error == EEXIST) FailAppeared(to);
+        if (error != 0) Fail("Cannot write file", to, error);
+        return;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) Fail("Cannot write file", to, errno);
 }
 
 FileTooLarge::FileTooLarge(const std::string& path, std::size_t maxBytes)

@@ -21,12 +21,28 @@ enum class PendingFile { Unnamed, Named };
 // gives way to a file with mode 0600.
 // Every name that fits the folder's file system can be written. On any failure path is left as
 // it was and EFileError names the file.
+// With Existing::Keep the complete file takes the name only while it is free: when another
+// program made a file of that name meanwhile (two commands writing one new output), nothing is
+// replaced and EFileError says so.
+enum class Existing { Replace, Keep };
 void WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
-                        PendingFile pending = PendingFile::Unnamed);
+                        PendingFile pending = PendingFile::Unnamed,
+                        Existing existing = Existing::Replace);
 inline void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                               PendingFile pending = PendingFile::Unnamed) {
-    WriteFileReplacing(path, bytes.data(), bytes.size(), pending);
+                               PendingFile pending = PendingFile::Unnamed,
+                               Existing existing = Existing::Replace) {
+    WriteFileReplacing(path, bytes.data(), bytes.size(), pending, existing);
 }
+
+// A free hidden name beside path, in its folder, ending in path's extension (so that a writer
+// that goes by the extension writes the same kind of file): where a file waits until it is
+// complete and MoveIntoPlace gives it path's name.
+std::string PendingNameBeside(const std::string& path);
+
+// Gives the complete file `from` the name `to` (same folder) in one step: over whatever file is
+// there with Existing::Replace, only while the name is free with Existing::Keep. EFileError
+// names `to` on failure, and `from` is then left for the caller to remove.
+void MoveIntoPlace(const std::string& from, const std::string& to, Existing existing);
 
 // The whole file, read to its end (pipes and FIFOs included); EFileError names the file when it
 // cannot be read. The bytes start after `before` zero bytes, and the buffer keeps room for
