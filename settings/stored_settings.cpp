@@ -63,7 +63,7 @@ void StoredSettings::WriteChoices(TCFG& cfg) const {
 }
 
 void StoredSettings::WriteFormat(TCFG& cfg) const {
-    if (!HidesSealed() && cfg.GetRaw(SettingKeys::Format).empty()) return;
+    if (HidesSealed() && cfg.GetRaw(SettingKeys::Format).empty()) return;
     cfg.PutStr(SettingKeys::Format, Format);
 }
 

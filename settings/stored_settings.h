@@ -38,7 +38,9 @@ struct SettingDefaults {
     static constexpr const char* WebAddress = "";
     // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
     static constexpr const char* Folder = "";
-    static constexpr const char* Format = "classic";
+    // Sealed: its changes are spread thinly over the whole picture and nothing shows without the
+    // password, where the classic container fills the top rows and shows its name and size.
+    static constexpr const char* Format = "sealed";
     // Off: EXIF and XMP can tell where and when a photo was taken.
     static constexpr std::int32_t KeepMetadata = 0;
 };
@@ -69,8 +71,8 @@ struct StoredSettings {
 
     // The settings dialog's keys, in the order it writes them: algo, mode, tiff, seed, magic.
     void WriteChoices(TCFG& cfg) const;
-    // The container chosen for hiding. A file that never held the key gets none for the classic
-    // container, so it keeps only the keys it always had.
+    // The container chosen for hiding. A file that never held the key gets none for the default
+    // (sealed) container, so it keeps only the keys it always had; the classic one is written.
     void WriteFormat(TCFG& cfg) const;
     // What the main window keeps between runs: seed and magic.
     void WriteSeedAndMagic(TCFG& cfg) const;
@@ -90,9 +92,11 @@ struct StoredSettings {
     int TiffCompressionIndex() const;
     // Whether a loaded cover's EXIF and XMP go into the saved picture: any stored value but 0.
     bool KeepsMetadata() const { return KeepMetadata != 0; }
-    // Hiding in the sealed container; any stored value but "sealed" keeps the classic one.
-    bool HidesSealed() const { return Format == "sealed"; }
-    void SetHidesSealed(bool sealed) { Format = sealed ? "sealed" : SettingDefaults::Format; }
+    // Hiding in the sealed container: an absent key or "sealed"; only "classic" chooses the
+    // classic container, and any other value (a hand-edited file) keeps the safe default.
+    bool HidesSealed() const { return Format != kClassicFormat; }
+    void SetHidesSealed(bool sealed) { Format = sealed ? SettingDefaults::Format : kClassicFormat; }
+    static constexpr const char* kClassicFormat = "classic";
     // What hide and reveal take: cipher name, mode, bit seed and magic number.
     ContainerSettings ToContainer() const;
 };

@@ -107,5 +107,41 @@ TEST(StoredSettings, WrittenChoicesReadBackInTheDialogsOrder) {
     EXPECT_EQ(back.Magic, -7);
 }
 
+// Hiding is sealed unless the file chooses the classic container; the format key is written
+// only when it says something a file without it would not.
+TEST(StoredSettings, TheSealedContainerIsTheDefaultAndClassicIsStoredWhenChosen) {
+    struct Case {
+        const char* File;  // the settings file's text before
+        bool ChooseSealed;
+        bool ReadsSealed;   // what the file said before the choice
+        const char* After;  // the file's text after writing the choice
+    };
+    const Case cases[] = {
+        {"", true, true, ""},
+        {"", false, true, "format=classic\r\n"},
+        {"format=classic\r\n", false, false, "format=classic\r\n"},
+        {"format=classic\r\n", true, false, "format=sealed\r\n"},
+        {"format=sealed\r\n", true, true, "format=sealed\r\n"},
+        // A hand-edited value keeps the safe default.
+        {"format=Classic?\r\n", true, true, "format=sealed\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        test::TempDir dir;
+        const std::string path = (dir / "lumvault.seed").string();
+        const std::string text = c.File;
+        test::WriteFileBytes(path, {text.begin(), text.end()});
+        StoredSettings stored = StoredSettings::Read(path);
+        EXPECT_EQ(stored.HidesSealed(), c.ReadsSealed);
+        stored.SetHidesSealed(c.ChooseSealed);
+        TCFG cfg(path);
+        stored.WriteFormat(cfg);
+        cfg.Commit();
+        const auto bytes = test::ReadFileBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.After);
+        EXPECT_EQ(StoredSettings::Read(path).HidesSealed(), c.ChooseSealed);
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
