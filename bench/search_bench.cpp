@@ -3,6 +3,7 @@
 // cmECB), and when no pair matches (a wrong password: every pair under every seed candidate).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,58 @@ void BM_WrongPasswordSearch1MiB(benchmark::State& state) {
     SearchCase(state, "not the password", SearchOutcome::NotFound);
 }
 
+// A wrong password on a 1680 x 1050 photo holding 900 KB in the classic container under the
+// defaults, as a new user mistypes it: the whole answer, bounded by the search's default work,
+// in processor time of every thread.
+void BM_WrongPassword900KB(benchmark::State& state) {
+    RegisterCatalogue();
+    const ContainerSettings hidden;
+    const HiddenPicture picture = MakeHidden(1680, 1050, 900 * 1024, hidden);
+    for (auto _ : state) {
+        const auto result = SearchSettings(picture.View(), "not the password", ContainerSettings{});
+        Require(result.Outcome != SearchOutcome::Found, "a wrong password was found");
+        state.counters["seeds"] = static_cast<double>(result.SeedsTried);
+        state.counters["pairs"] = static_cast<double>(result.PairsTried);
+    }
+}
+
+// A crafted 4000 x 4000 picture whose header reads the same under all 24 seeds of the default
+// magic (no name, the free bits of each byte alike) and claims 15.8 MB: without a bound on its
+// work the search would take hours.
+void BM_WrongPasswordCraftedEverySeed(benchmark::State& state) {
+    RegisterCatalogue();
+    HiddenPicture picture{4000, 4000, std::vector<std::uint8_t>(std::size_t{4000} * 4000 * 3)};
+    std::minstd_rand noise(2718);
+    for (auto& b : picture.Pixels) b = static_cast<std::uint8_t>(noise());
+    HiddenFileHeader header;
+    header.HeaderMagic = ContainerSettings{}.Magic;
+    header.Check = 1;
+    header.HiddenSize = 0x00F0F0F0;  // bits 4..7 alike in every byte
+    std::vector<std::uint8_t> bytes(std::size_t{kHeaderSize} + header.HiddenSize);
+    const auto built = BuildHeaderBytes(header);
+    std::copy(built.begin(), built.end(), bytes.begin());
+    for (std::size_t i = kHeaderSize; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(noise());
+    EmbedContainer({picture.Pixels.data(), 4000 * 3, 4000, 4000}, bytes.data(), bytes.size(),
+                   DefaultBitSeed);
+    for (auto _ : state) {
+        const auto result = SearchSettings(picture.View(), "not the password", ContainerSettings{});
+        Require(result.Outcome == SearchOutcome::Bounded, "the search was not bounded");
+        state.counters["seeds"] = static_cast<double>(result.SeedsTried);
+        state.counters["pairs"] = static_cast<double>(result.PairsTried);
+    }
+}
+
+BENCHMARK(BM_WrongPassword900KB)
+    ->Name("search/wrong-password-900KB-defaults")
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrongPasswordCraftedEverySeed)
+    ->Name("search/wrong-password-crafted-every-seed")
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeedSearch24Mpx)->Name("search/seed-24Mpx")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CipherModeSearch1MiB)
     ->Name("search/cipher-mode-1MiB-last-pair")

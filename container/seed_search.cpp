@@ -18,8 +18,14 @@ inline std::uint8_t Reorder(std::uint8_t places, const BitSeed& seed) {
 }
 
 int NameRank(const std::string& name) {
-    if (IsPlainShortName(name)) return 0;
-    return name.empty() ? 1 : 2;
+    return IsPlainShortName(name) ? 0 : 1;
+}
+
+// Whether a hider could have written this header: every writer stores a plain 8.3 name (older
+// ones none at all). Under the other seeds that fit the magic the name's bits come out
+// scrambled, so this leaves few candidates to search; a header no hider wrote is never searched.
+bool WrittenByAHider(const HiddenFileHeader& header) {
+    return header.ShortName.empty() || IsPlainShortName(header.ShortName);
 }
 
 }  // namespace
@@ -44,7 +50,11 @@ std::vector<SeedCandidate> FindSeedCandidates(ConstPixelRows bitmap, const BitSe
         if (!magicMatches) continue;
         std::uint8_t header[kHeaderSize];
         for (int i = 0; i < kHeaderSize; ++i) header[i] = Reorder(places[i], seed);
-        if (auto read = ReadHeader(header, pixels, magic)) candidates.push_back({seed, *read});
+        auto read = ReadHeader(header, pixels, magic);
+        // The seed in use is kept whatever its name says: its header is the user's own.
+        if (read && (seed == preferred || WrittenByAHider(*read))) {
+            candidates.push_back({seed, *read});
+        }
     } while (std::next_permutation(seed.begin(), seed.end()));
 
     std::stable_sort(candidates.begin(), candidates.end(),

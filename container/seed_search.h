@@ -14,11 +14,12 @@ struct SeedCandidate {
     HiddenFileHeader Header;  // the header as read under Seed
 };
 
-// Every permutation of 0..7 under which the first 24 pixels hold a header with `magic` whose
-// hidden size fits the picture. The magic fixes only the bits it has set and clear, so one
-// container usually gives several candidates; they come in the order worth trying: `preferred`
-// first, then seeds whose stored name is a plain 8.3 name, then those with an empty name, then
-// the rest, each group in lexicographic order of the seed. Reads 24 pixels, whatever the size
+// Every permutation of 0..7 under which the first 24 pixels hold a header with `magic` that a
+// hider could have written: its hidden size fits the picture and its stored name is a plain 8.3
+// name or empty (`preferred` is kept whatever its name). The magic fixes only the bits it has
+// set and clear, so one container can give several candidates; they come in the order worth
+// trying: `preferred` first, then seeds whose stored name is a plain 8.3 name, then those with
+// an empty name, each group in lexicographic order of the seed. Reads 24 pixels, whatever the size
 // of the picture. Empty when no seed gives the magic: nothing is guessed from random pixels.
 std::vector<SeedCandidate> FindSeedCandidates(ConstPixelRows bitmap, const BitSeed& preferred,
                                               std::int32_t magic);

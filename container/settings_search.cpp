@@ -210,7 +210,39 @@ PairTask PlanTask(ConstPixelRows bitmap, const SeedCandidate& candidate,
     return task;
 }
 
+// Keeps the tasks' pairs, in order, while their work stays within maxWork (0: all of them);
+// true when any were left out.
+bool KeepWithin(std::vector<PairTask>& tasks, std::int64_t maxWork) {
+    if (maxWork <= 0) return false;
+    std::int64_t left = maxWork;
+    for (std::size_t c = 0; c < tasks.size(); ++c) {
+        PairTask& task = tasks[c];
+        if (task.Work <= left) {
+            left -= task.Work;
+            continue;
+        }
+        std::size_t kept = 0;
+        std::int64_t work = 0;
+        while (kept < task.Pairs.size()) {
+            const auto length = static_cast<std::int64_t>(task.Length(task.Pairs[kept].Mode));
+            if (work + length > left) break;
+            work += length;
+            ++kept;
+        }
+        task.Pairs.resize(kept);
+        task.Work = work;
+        tasks.resize(kept > 0 ? c + 1 : c);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::int64_t ChanceMatchOneIn(std::int64_t pairsTried) {
+    constexpr std::int64_t kChecks = std::int64_t{1} << 24;
+    return pairsTried > 0 ? std::max<std::int64_t>(1, kChecks / pairsTried) : 0;
+}
 
 std::vector<CipherPair> CipherSearchOrder(std::string_view configuredCipher,
                                           TCipherMode configuredMode) {
@@ -246,11 +278,12 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     }
 
     std::vector<PairTask> tasks;
-    std::int64_t total = 0;
     for (const SeedCandidate& candidate : candidates) {
         tasks.push_back(PlanTask(bitmap, candidate, configured, options));
-        total += tasks.back().Work;
     }
+    const bool bounded = KeepWithin(tasks, options.MaxWork);
+    std::int64_t total = 0;
+    for (const PairTask& task : tasks) total += task.Work;
     auto key = StretchedPasswordDigest(password);
     struct WipeKey {
         std::array<std::uint8_t, 32>& key;
@@ -263,6 +296,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     result.Outcome = SearchOutcome::NotFound;
     for (std::size_t c = 0; c < tasks.size(); ++c) {
         PairTask& task = tasks[c];
+        if (options.OnSeed) options.OnSeed(c, tasks.size(), candidates[c].Seed);
         task.Carried.resize(task.CarriedSize);
         ExtractContainerBytes(bitmap, candidates[c].Seed, kHeaderSize, task.CarriedSize,
                               task.Carried.data());
@@ -272,6 +306,8 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
         ++result.SeedsTried;
         std::vector<std::uint8_t>().swap(task.Carried);
         const std::size_t found = run.Found();
+        result.PairsTried +=
+            static_cast<std::int64_t>(found != kNone ? found + 1 : task.Pairs.size());
         if (found != kNone) {
             const CipherPair& pair = tasks[c].Pairs[found];
             result.Outcome = SearchOutcome::Found;
@@ -287,15 +323,21 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
             return result;
         }
     }
+    if (bounded) result.Outcome = SearchOutcome::Bounded;
     return result;
 }
 
-std::string DescribeSettings(const ContainerSettings& settings) {
-    std::string text = "seed ";
-    for (std::size_t j = 0; j < settings.Seed.size(); ++j) {
+std::string SeedText(const BitSeed& seed) {
+    std::string text;
+    for (std::size_t j = 0; j < seed.size(); ++j) {
         if (j > 0) text += ',';
-        text += std::to_string(settings.Seed[j]);
+        text += std::to_string(seed[j]);
     }
+    return text;
+}
+
+std::string DescribeSettings(const ContainerSettings& settings) {
+    std::string text = "seed " + SeedText(settings.Seed);
     text += "  magic " + std::to_string(settings.Magic);
     text += "  cipher " + settings.CipherName;
     text += "  mode ";

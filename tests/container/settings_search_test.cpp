@@ -87,12 +87,13 @@ TEST_F(SettingsSearch, SeedCandidatesHoldTheHidingSeedAndPreferTheConfiguredOne)
         EXPECT_EQ(c.Header.HeaderMagic, 218893578);
         EXPECT_LE(c.Header.HiddenSize, 80u * 80u - 24u);
     }
-    // Plain 8.3 names come before empty ones, and those before the rest.
+    // Plain 8.3 names come before empty ones; no hider wrote any other, so none is searched.
     const auto rank = [](const SeedCandidate& c) {
         return IsPlainShortName(c.Header.ShortName) ? 0 : c.Header.ShortName.empty() ? 1 : 2;
     };
     EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(),
                                [&](const auto& a, const auto& b) { return rank(a) < rank(b); }));
+    for (const auto& c : candidates) EXPECT_LT(rank(c), 2) << c.Header.ShortName;
 
     // Configured as the hiding seed, it comes first whatever the names say.
     const auto preferred = FindSeedCandidates(picture.View(), kOtherSeed, 218893578);
@@ -101,6 +102,70 @@ TEST_F(SettingsSearch, SeedCandidatesHoldTheHidingSeedAndPreferTheConfiguredOne)
 
     // Another magic is not searched for.
     EXPECT_TRUE(FindSeedCandidates(picture.View(), DefaultBitSeed, 218893579).empty());
+}
+
+// A header written straight into the pixels, as a crafted picture holds one, followed by
+// dataSize seeded bytes.
+MemoryPicture CraftedPicture(const HiddenFileHeader& header, std::size_t dataSize, int width,
+                             int height) {
+    std::vector<std::uint8_t> bytes(kHeaderSize);
+    const auto built = BuildHeaderBytes(header);
+    std::copy(built.begin(), built.end(), bytes.begin());
+    const auto data = SeededBytes(dataSize, 9);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    MemoryPicture picture(width, height, 42);
+    EmbedContainer(picture.Rows(), bytes.data(), bytes.size(), DefaultBitSeed);
+    return picture;
+}
+
+// Only headers a hider could have written are searched: a stored name that no writer makes
+// (control bytes, say) rules its seed out, unless it is the seed in use.
+TEST_F(SettingsSearch, SeedsWhoseNameNoHiderWritesAreSkipped) {
+    HiddenFileHeader header;
+    header.HeaderMagic = 218893578;
+    header.ShortName = "\x01\x02\x03";
+    header.Check = 0x123456;
+    header.HiddenSize = 100;
+    const auto picture = CraftedPicture(header, 100, 80, 80);
+    EXPECT_TRUE(FindSeedCandidates(picture.View(), kOtherSeed, 218893578).empty());
+    const auto own = FindSeedCandidates(picture.View(), DefaultBitSeed, 218893578);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.front().Seed, DefaultBitSeed);
+}
+
+// A header the same under every seed of the magic (no name, each byte's free bits alike) that
+// claims much: the search stops within its work bound, and searches everything only without one.
+TEST_F(SettingsSearch, TheWorkOfASearchIsBoundedWhateverThePictureClaims) {
+    HiddenFileHeader header;
+    header.HeaderMagic = 218893578;
+    header.Check = 0x000001;
+    header.HiddenSize = 0x0F0F;  // the bits the default magic leaves free are alike in each byte
+    const auto picture = CraftedPicture(header, header.HiddenSize, 80, 80);
+    const std::size_t seeds = FindSeedCandidates(picture.View(), DefaultBitSeed, 218893578).size();
+    ASSERT_EQ(seeds, 24u);
+
+    SearchOptions bounded;
+    bounded.MaxWork = 2 << 20;
+    std::int64_t planned = 0;
+    const WorkControl control([&](std::int64_t, std::int64_t total) { planned = total; });
+    auto result = SearchSettings(picture.View(), kPassword, ContainerSettings{}, control, bounded);
+    EXPECT_EQ(result.Outcome, SearchOutcome::Bounded);
+    EXPECT_LT(result.SeedsTried, seeds);
+    EXPECT_GT(planned, 0);
+    EXPECT_LE(planned, bounded.MaxWork);
+
+    SearchOptions unbounded;
+    unbounded.MaxWork = 0;
+    result = SearchSettings(picture.View(), kPassword, ContainerSettings{}, {}, unbounded);
+    EXPECT_EQ(result.Outcome, SearchOutcome::NotFound);
+    EXPECT_EQ(result.SeedsTried, seeds);
+    EXPECT_EQ(result.PairsTried, static_cast<std::int64_t>(seeds * CipherEntries().size() * 5));
+}
+
+TEST(SearchOdds, AChanceMatchIsRarerTheFewerSettingsAreTried) {
+    EXPECT_EQ(ChanceMatchOneIn(4680), 3584);
+    EXPECT_EQ(ChanceMatchOneIn(195), 86037);
+    EXPECT_EQ(ChanceMatchOneIn(0), 0);
 }
 
 TEST_F(SettingsSearch, PicturesWithoutAContainerGiveNoCandidates) {
