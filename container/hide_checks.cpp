@@ -1,6 +1,7 @@
 #include "container/hide_checks.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "container/sealed_container.h"
 
@@ -21,6 +22,32 @@ void CheckSeedCanHide(const BitSeed& seed, std::string_view howToFix) {
         message += howToFix;
     }
     throw EHideRefused(message);
+}
+
+void CheckPasswordCanHide(std::string_view password) {
+    if (password.empty()) {
+        throw EHideRefused(
+            "An empty password is refused: anyone could reveal a file hidden "
+            "without one.");
+    }
+}
+
+std::string ShortPasswordWarning(std::string_view password) {
+    // UTF-8 continuation bytes do not start a character.
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(password.begin(), password.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (characters >= kShortPasswordCharacters) return {};
+    double lowerCaseWords = 1;
+    for (std::size_t i = 0; i < characters; ++i) lowerCaseWords *= 26;
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", lowerCaseWords);
+    return "This password has only " + std::to_string(characters) +
+           " characters. A guess costs an attacker about a second of one processor core against "
+           "the sealed container and well under a millisecond against the classic one, so "
+           "every password of that length falls to a search (all " +
+           count + " made of lower-case letters, say). " +
+           std::to_string(kShortPasswordCharacters) +
+           " or more characters, or a few words, resist it.";
 }
 
 bool ContainerFits(std::int64_t containerLength, int width, int height) {

@@ -21,6 +21,18 @@ class EHideRefused : public std::runtime_error {
 // Reading keeps any stored seed; only hiding needs this.
 void CheckSeedCanHide(const BitSeed& seed, std::string_view howToFix);
 
+// Throws EHideRefused for an empty password, from whatever source: anyone could reveal a file
+// hidden under it.
+void CheckPasswordCanHide(std::string_view password);
+
+// Passwords of fewer characters than this are taken, with a warning.
+inline constexpr std::size_t kShortPasswordCharacters = 8;
+
+// For a password shorter than kShortPasswordCharacters (counted in UTF-8 characters), the
+// warning both programs show before hiding under it: what a guess costs an attacker. Empty for
+// a longer one.
+std::string ShortPasswordWarning(std::string_view password);
+
 // Whether a container of containerLength bytes (header included) fits a width x height picture:
 // containerLength <= HideCapacity. Decided on the container actually prepared, whose length may
 // differ from the size the file had when it was first looked at.
