@@ -10,8 +10,11 @@
 #include "cli/commands.h"
 #include "cli/password.h"
 #include "cli/picture_session.h"
+#include "cli/printable_name.h"
+#include "container/hidden_file.h"
 #include "container/sealed_container.h"
 #include "container/settings_search.h"
+#include "crypto/cipher_manager.h"
 #include "picture/native_path.h"
 #include "picture/picture_loader.h"
 #include "picture/pixel_rows.h"
@@ -19,24 +22,6 @@
 
 namespace lumvault::cli {
 namespace {
-
-std::string SeedText(const BitSeed& seed) {
-    std::string text;
-    for (std::size_t j = 0; j < seed.size(); ++j)
-        text += (j > 0 ? "," : "") + std::to_string(seed[j]);
-    return text;
-}
-
-// Names come from the picture, made by anyone: a control character (a newline, an escape
-// sequence) would forge lines or drive the terminal, so each shows as '?'.
-std::string PrintableName(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
 
 // Seconds since 1970 in UTC as 2009-02-13T23:31:30Z; a time no calendar date holds stays a
 // number of seconds.
@@ -74,7 +59,46 @@ struct InfoOptions {
     std::string Image;
     PasswordOptions Password;
     ChoiceOptions Choices;
+    bool Search = false;
 };
+
+struct CipherAnswer {
+    std::optional<SeedCandidate> Shown;  // the header the answer is about, when not the first
+    std::string Cipher, Mode;
+};
+
+// With a password, the cipher and mode whose check matches: the configured ones alone, or with
+// --search every seed, cipher and mode (which can take long, so only when asked).
+CipherAnswer MatchCipher(const ConstPixelRows& rows, std::string_view password,
+                         const ContainerSettings& configured, bool search) {
+    if (!search) {
+        std::optional<FoundContainer> found = FindContainer(rows, configured);
+        if (!found) return {std::nullopt, "not searched (give --search)", "not searched"};
+        TCipherManager manager;
+        DecodedFile decoded = DecodeContainer(std::move(*found), password, configured, manager);
+        SecureZero(decoded.Plain.data(), decoded.Plain.size());
+        if (decoded.Check == CheckResult::Verified) {
+            return {std::nullopt, configured.CipherName, FileModeWord(configured.Mode)};
+        }
+        if (decoded.Check == CheckResult::NotStored) {
+            return {std::nullopt, "unknown (no check stored)", "unknown (no check stored)"};
+        }
+        return {std::nullopt, "not your settings (give --search to try others)",
+                "not your settings"};
+    }
+    SearchOptions options;
+    options.MaxWork = 0;
+    SettingsSearchResult searched = SearchSettings(rows, password, configured, {}, options);
+    SecureZero(searched.Plain.data(), searched.Plain.size());
+    if (searched.Outcome == SearchOutcome::Found) {
+        return {SeedCandidate{searched.Settings.Seed, searched.Header},
+                searched.Settings.CipherName, FileModeWord(searched.Settings.Mode)};
+    }
+    if (searched.Outcome == SearchOutcome::NoCheck) {
+        return {std::nullopt, "unknown (no check stored)", "unknown (no check stored)"};
+    }
+    return {std::nullopt, "none matches the password", "none matches the password"};
+}
 
 OptionTable SetupInfo(InfoOptions& o) {
     OptionTable table(
@@ -85,10 +109,14 @@ OptionTable SetupInfo(InfoOptions& o) {
         "and room (bytes a larger file could have had). With a password file, also the\n"
         "cipher and mode whose check matches. A sealed file is found only with its\n"
         "password: then container (sealed), name, size, modified (UTC) and room. Exits 0\n"
-        "when a hidden file was found, 2 otherwise.\n");
+        "when a hidden file was found, 2 otherwise. The cipher and mode are looked for\n"
+        "under the configured settings only, unless --search asks for every seed, cipher\n"
+        "and mode (which can take long for a large file).\n");
     table.Required(o.Image, "image", "IMG", "the picture");
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
+    table.Switch(o.Search, "search",
+                 "with a password, search every seed, cipher and mode for the one that matches");
     return table;
 }
 
@@ -112,18 +140,11 @@ int RunInfo(InfoOptions& o) {
     std::string cipher, mode;
     if (o.Password.File) {
         std::string password = ReadPassword(o.Password, PasswordUse::Existing);
-        SettingsSearchResult searched = SearchSettings(rows, password, configured);
+        CipherAnswer answer = MatchCipher(rows, password, configured, o.Search);
         SecureZero(password.data(), password.size());
-        SecureZero(searched.Plain.data(), searched.Plain.size());
-        if (searched.Outcome == SearchOutcome::Found) {
-            shown = {searched.Settings.Seed, searched.Header};
-            cipher = searched.Settings.CipherName;
-            mode = FileModeWord(searched.Settings.Mode);
-        } else if (searched.Outcome == SearchOutcome::NoCheck) {
-            cipher = mode = "unknown (no check stored)";
-        } else {
-            cipher = mode = "none matches the password";
-        }
+        if (answer.Shown) shown = *answer.Shown;
+        cipher = answer.Cipher;
+        mode = answer.Mode;
     }
     const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
     const std::int64_t room = pixels - 2 * kHeaderSize - shown.Header.HiddenSize;

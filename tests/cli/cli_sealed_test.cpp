@@ -135,9 +135,9 @@ TEST_F(CliSealed, RevealTriesClassicThenSealedThenTheSearch) {
     SealFileWithKeys(pixels.Rows(), SealedInput{"sealed.txt", 0, 0, sealedFile}, salt, keys);
     test::WriteBmp24(Path("sealed.bmp"), pixels);
     const std::vector<std::string> hide = {
-        "hide",     "--cover",        Path("sealed.bmp"), "--file",  Path("classic.txt"),
-        "--out",    Path("both.bmp"), "--password-file",  password_, "--seed",
-        classicSeed};
+        "hide",      "--cover",        Path("sealed.bmp"), "--file",  Path("classic.txt"),
+        "--out",     Path("both.bmp"), "--password-file",  password_, "--seed",
+        classicSeed, "--format",       "classic"};
     const auto hidden = RunCli(hide);
     ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
 
@@ -244,7 +244,8 @@ TEST_F(CliSealed, InfoShowsASealedFileToItsPasswordOnly) {
         {std::nullopt, 2, "container: none\n"},
         {Path("wrong"), 2, "container: none\n"},
         {password_, 0,
-         "container: sealed\nname: two?lines.txt\nsize: 500\nmodified: 2009-02-13T23:31:30Z\n"
+         "container: sealed\nname: two\\u{000A}lines.txt\nsize: 500\nmodified: "
+         "2009-02-13T23:31:30Z\n"
          "room: " +
              std::to_string(SealedCapacity(120, 90) - 500) + "\n"},
     };
