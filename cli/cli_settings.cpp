@@ -56,7 +56,8 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
 
 void AddFormatOption(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Format, "format", "classic|sealed",
-                   "container: classic (default) or sealed (found by the password alone)");
+                   "container: sealed (the default: found by the password alone, changes spread "
+                   "over the whole picture) or classic");
 }
 
 HideRevealChoices ResolveChoices(const ChoiceOptions& options) {

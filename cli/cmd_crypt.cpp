@@ -75,9 +75,12 @@ std::vector<std::uint8_t> ReadInput(const std::optional<std::string>& path) {
     return bytes;
 }
 
-void WriteOutput(const std::optional<std::string>& path, const std::vector<std::uint8_t>& bytes) {
+void WriteOutput(const std::optional<std::string>& path, const std::vector<std::uint8_t>& bytes,
+                 bool force) {
     if (path) {
-        WriteFileReplacing(*path, bytes);
+        // Without --force a file that appeared meanwhile under the name is kept.
+        WriteFileReplacing(*path, bytes, PendingFile::Unnamed,
+                           force ? Existing::Replace : Existing::Keep);
         return;
     }
     std::cout.write(reinterpret_cast<const char*>(bytes.data()),
@@ -115,7 +118,14 @@ int RunCrypt(CryptOptions& o) {
         ~WipeKey() { SecureZero(bytes.data(), bytes.size()); }
     } wipeKey{key};
     // Checked before a password is asked or any work is done.
-    if (o.Out) RefuseToReplace(*o.Out, o.Force);
+    if (o.Out) {
+        std::vector<NamedInput> inputs;
+        if (o.In) inputs.push_back({"--in", *o.In});
+        if (o.Password.File && !PasswordFromStandardInput(o.Password)) {
+            inputs.push_back({"--password-file", *o.Password.File});
+        }
+        CheckOutput(*o.Out, o.Force, inputs);
+    }
 
     auto cipher = cls.Create();
     cipher->ChainMode = mode;
@@ -132,7 +142,7 @@ int RunCrypt(CryptOptions& o) {
 
     MemoryStream data(ReadInput(o.In));
     cipher->ProcessStream(&data, &data, -1, o.Action, mode);
-    WriteOutput(o.Out, data.Bytes());
+    WriteOutput(o.Out, data.Bytes(), o.Force);
     return 0;
 }
 

@@ -1,4 +1,6 @@
 // capacity, hide and reveal: the picture commands.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "container/hide_checks.h"
 #include "container/sealed_container.h"
 #include "container/sealed_file.h"
+#include "container/settings_search.h"
 #include "container/short_name.h"
 #include "container/work_beside.h"
 #include "picture/native_path.h"
@@ -23,6 +26,8 @@
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/output_path.h"
 #include "platform/safe_file.h"
 #include "platform/secure_wipe.h"
 
@@ -41,10 +46,28 @@ CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
     return LoadCoverAt(path, options);
 }
 
+// Without --force the picture takes its name only while the name is free: another command may
+// have made a file of that name while this one worked, and that file is not replaced.
 void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
-                 const CoverExtras& extras) {
+                 const CoverExtras& extras, bool force) {
     EnsureGuiApplicationFor(path);
-    SavePictureAt(image, path, compression, extras);
+    if (force) {
+        SavePictureAt(image, path, compression, extras);
+        return;
+    }
+    const std::string pending = PendingNameBeside(path);
+    RemovedOnInterrupt guard(pending);
+    try {
+        SavePictureAt(image, pending, compression, extras);
+        MoveIntoPlace(pending, path, Existing::Keep);
+    } catch (...) {
+        ::unlink(pending.c_str());
+        throw;
+    }
+}
+
+Existing WhenItExists(bool force) {
+    return force ? Existing::Replace : Existing::Keep;
 }
 
 // Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
@@ -74,44 +97,52 @@ void NoteWhatTheOutputDrops(const std::string& out, const CoverExtras& extras) {
     }
 }
 
-// Hiding reads --file and --cover and replaces --out: the same file under two names would be
-// lost before it was read.
-void CheckOutputIsNoInput(const std::string& out, const std::string& input, const char* option) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(out, input, ec)) {
-        throw UsageError("--out names the same file as " + std::string(option) + " ('" + input +
-                         "'); choose another output");
+// A FIFO would block for ever and a device read until memory runs out.
+void CheckRegularFile(const std::string& path, const char* option) {
+    if (!IsRegularOrAbsent(path)) {
+        throw UsageError(std::string(option) + " '" + path + "' is not a regular file");
     }
 }
 
-// A FIFO would block for ever and a device read until memory runs out.
-void CheckRegularFile(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw UsageError("--file '" + path + "' is not a regular file");
+// The password file is an input too: replacing it would lose the password.
+void AddPasswordInput(std::vector<NamedInput>& inputs, const PasswordOptions& password) {
+    if (password.File && !PasswordFromStandardInput(password)) {
+        inputs.push_back({"--password-file", *password.File});
     }
 }
 
 struct CapacityOptions {
     std::string Image;
+    bool Bytes = false;
 };
 
 OptionTable SetupCapacity(CapacityOptions& o) {
     OptionTable table("capacity", "how much a picture can hide",
-                      "Prints the picture's capacity (width x height - 24), the largest file "
-                      "that\nfits (capacity - 24) and the largest file that fits sealed, one per "
-                      "line.\n");
+                      "Prints the picture's room (width x height - 24 bytes), the largest file "
+                      "the\nclassic container takes (room - 24) and the largest file the "
+                      "sealed container\ntakes, one labelled line each. With --bytes, the "
+                      "three numbers alone, one a line\nand in that order, for scripts.\n");
     table.Required(o.Image, "image", "IMG", "the picture");
+    table.Switch(o.Bytes, "bytes", "print the three numbers alone, for scripts");
     return table;
 }
 
 int RunCapacity(CapacityOptions& o) {
+    CheckRegularFile(o.Image, "--image");
     const QImage image = LoadPicture(o.Image);
-    const std::int64_t capacity = HideCapacity(image.width(), image.height());
-    std::cout << capacity << '\n'
-              << std::max<std::int64_t>(0, capacity - kHeaderSize) << '\n'
-              << std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height())) << '\n';
+    // A picture smaller than a header has no room at all, not a negative one.
+    const std::int64_t room =
+        std::max<std::int64_t>(0, HideCapacity(image.width(), image.height()));
+    const std::int64_t classic = std::max<std::int64_t>(0, room - kHeaderSize);
+    const std::int64_t sealed =
+        std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height()));
+    if (o.Bytes) {
+        std::cout << room << '\n' << classic << '\n' << sealed << '\n';
+        return 0;
+    }
+    std::cout << "Room in the picture: " << room << " bytes\n"
+              << "Largest classic file: " << classic << " bytes\n"
+              << "Largest sealed file: " << sealed << " bytes\n";
     return 0;
 }
 
@@ -188,7 +219,7 @@ int HideSealed(const HideOptions& o, const std::string& password, TiffCompressio
     progress.Phase("sealing");
     SealFile(RowsOf(image), source.Input(), password);
     progress.Phase("saving");
-    SavePicture(image, o.Out, compression, cover.Extras);
+    SavePicture(image, o.Out, compression, cover.Extras, o.Force);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(o.Out, cover.Extras);
@@ -202,9 +233,11 @@ int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
     CheckOutputKind(out);
     const std::string& file = o.File;
-    CheckOutputIsNoInput(out, file, "--file");
-    CheckOutputIsNoInput(out, o.Cover, "--cover");
-    CheckRegularFile(file);
+    CheckRegularFile(file, "--file");
+    CheckRegularFile(o.Cover, "--cover");
+    std::vector<NamedInput> inputs = {{"--file", file}, {"--cover", o.Cover}};
+    AddPasswordInput(inputs, o.Password);
+    CheckOutput(out, o.Force, inputs);
     HideRevealChoices choices = ResolveChoices(o.Choices);
     // The sealed container takes no seed.
     if (!choices.Sealed) {
@@ -221,7 +254,6 @@ int RunHide(HideOptions& o) {
         compression = *parsed;
     }
 
-    RefuseToReplace(out, o.Force);
     const std::string& coverPath = o.Cover;
     std::string password = ReadPassword(o.Password, PasswordUse::New);
     struct WipePassword {
@@ -285,7 +317,7 @@ int RunHide(HideOptions& o) {
         [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
     SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
     progress.Phase("saving");
-    SavePicture(image, out, compression, cover.Extras);
+    SavePicture(image, out, compression, cover.Extras, o.Force);
     progress.Finish();
     if (!o.Quiet) {
         NoteWhatTheOutputDrops(out, cover.Extras);
@@ -330,14 +362,48 @@ OptionTable SetupReveal(RevealOptions& o) {
     return table;
 }
 
-// The sealed file, under its stored name in a folder, with its stored time.
-int WriteSealed(const SealedFile& found, const RevealOptions& o) {
-    std::string out = o.Out;
-    if (std::filesystem::is_directory(out)) {
-        out = (std::filesystem::path(out) / UsableSealedName(found.Info.Name)).string();
+// Where a revealed file goes: the file --out names, or into the folder it names under the
+// name the picture stored. Checked before the password is asked, and again once the name is
+// known; the picture's choice of name never replaces a link or a hidden file.
+class RevealTarget {
+  public:
+    explicit RevealTarget(const RevealOptions& o) : o_(o), intoFolder_(IsFolder(o.Out)) {
+        inputs_ = {{"--image", o.Image}};
+        AddPasswordInput(inputs_, o.Password);
+        if (intoFolder_) {
+            CheckOutputFolder(o.Out);
+        } else {
+            CheckOutput(o.Out, o.Force, inputs_);
+        }
     }
-    RefuseToReplace(out, o.Force);
-    WriteFileReplacing(out, found.Bytes);
+
+    // The path to write, for the name the picture stored (used only when --out is a folder).
+    std::string PathFor(const std::string& usableName) const {
+        if (!intoFolder_) {
+            CheckOutput(o_.Out, o_.Force, inputs_);
+            return o_.Out;
+        }
+        CheckStoredNameOutput(o_.Out, usableName, o_.Force);
+        const std::string path = (std::filesystem::path(o_.Out) / usableName).string();
+        CheckOutput(path, o_.Force, inputs_);
+        return path;
+    }
+
+  private:
+    static bool IsFolder(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::is_directory(path, ec);
+    }
+
+    const RevealOptions& o_;
+    bool intoFolder_;
+    std::vector<NamedInput> inputs_;
+};
+
+// The sealed file, under its stored name in a folder, with its stored time.
+int WriteSealed(const SealedFile& found, const RevealOptions& o, const RevealTarget& target) {
+    const std::string out = target.PathFor(UsableSealedName(found.Info.Name));
+    WriteFileReplacing(out, found.Bytes, PendingFile::Unnamed, WhenItExists(o.Force));
     SetModifiedTime(out, found.Info.ModifiedSeconds, found.Info.ModifiedNanoseconds);
     if (!o.Quiet) std::cout << "Decoded and verified: " << out << "\n";
     return 0;
@@ -348,16 +414,29 @@ int RunReveal(RevealOptions& o) {
     const SearchUse use = o.Search     ? SearchUse::Always
                           : o.NoSearch ? SearchUse::Never
                                        : SearchUse::WhenNeeded;
-    std::string out = o.Out;
     const HideRevealChoices choices = ResolveChoices(o.Choices);
+    CheckRegularFile(o.Image, "--image");
+    const RevealTarget target(o);
     RequirePasswordSource(o.Password);
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
     const QImage image = LoadPicture(o.Image);
-    RevealOutcome revealed = RevealWithSearch(RowsOf(image), choices.Container, use, [&] {
-        progress.Finish();  // before a password prompt
-        return ReadPassword(o.Password, PasswordUse::Existing);
-    });
+    // What the search tries, with its percent, on the progress line (a terminal only).
+    std::string searching = "searching";
+    SearchReport report;
+    report.Control = WorkControl(
+        [&](std::int64_t done, std::int64_t total) { progress.Step(searching, done, total); });
+    report.OnSeed = [&](std::size_t index, std::size_t count, const BitSeed& seed) {
+        searching = "searching seed " + std::to_string(index + 1) + " of " + std::to_string(count) +
+                    " (" + SeedText(seed) + "), every cipher and mode";
+    };
+    RevealOutcome revealed = RevealWithSearch(
+        RowsOf(image), choices.Container, use,
+        [&] {
+            progress.Pause();  // before a password prompt
+            return ReadPassword(o.Password, PasswordUse::Existing);
+        },
+        report);
     progress.Finish();
     struct WipeBytes {
         std::vector<std::uint8_t>& bytes;
@@ -373,7 +452,7 @@ int RunReveal(RevealOptions& o) {
         case RevealOutcome::Kind::NoSealedFile:
             throw std::runtime_error(kNoSealedFileMessage);
         case RevealOutcome::Kind::SealedRevealed:
-            return WriteSealed(*revealed.Sealed, o);
+            return WriteSealed(*revealed.Sealed, o, target);
         case RevealOutcome::Kind::WrongPassword:
             throw std::runtime_error(
                 "The password, cipher or mode is wrong: the decrypted file does not match its "
@@ -381,11 +460,8 @@ int RunReveal(RevealOptions& o) {
         case RevealOutcome::Kind::Revealed:
             break;
     }
-    if (std::filesystem::is_directory(out)) {
-        out = (std::filesystem::path(out) / UsableStoredName(revealed.Header.ShortName)).string();
-    }
-    RefuseToReplace(out, o.Force);
-    WriteFileReplacing(out, revealed.Decoded.Plain);
+    const std::string out = target.PathFor(UsableStoredName(revealed.Header.ShortName));
+    WriteFileReplacing(out, revealed.Decoded.Plain, PendingFile::Unnamed, WhenItExists(o.Force));
     if (!o.Quiet) {
         std::cout << (revealed.Decoded.Check == CheckResult::Verified ? "Decoded and verified: "
                                                                       : "Maybe decoded: ")

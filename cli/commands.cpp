@@ -1,6 +1,17 @@
 #include "cli/commands.h"
 
+#include <algorithm>
+
 namespace lumvault::cli {
+
+bool Command::IsNamed(const std::string& word) const {
+    return word == Name || std::find(Aliases.begin(), Aliases.end(), word) != Aliases.end();
+}
+
+Command WithAliases(Command command, std::vector<std::string> aliases) {
+    command.Aliases = std::move(aliases);
+    return command;
+}
 
 const std::vector<Command>& Commands() {
     // One command a line, so that adding one is one line.
@@ -11,8 +22,8 @@ const std::vector<Command>& Commands() {
         EncryptCommand(),
         DecryptCommand(),
         CapacityCommand(),
-        HideCommand(),
-        RevealCommand(),
+        WithAliases(HideCommand(), {"embed"}),
+        WithAliases(RevealCommand(), {"extract"}),
         InfoCommand(),
         BenchCommand(),
     };

@@ -15,7 +15,14 @@ struct Command {
     std::string Summary;
     std::function<std::string()> Help;
     std::function<int(const std::vector<std::string>& words)> Run;
+    // Other names the command answers to (the words users of other hiding tools try first).
+    std::vector<std::string> Aliases = {};
+
+    bool IsNamed(const std::string& word) const;
 };
+
+// The command, answering to the other names too.
+Command WithAliases(Command command, std::vector<std::string> aliases);
 
 // Both the help and the run build the command's table from the same setup function.
 template <class Options>

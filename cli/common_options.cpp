@@ -1,23 +1,29 @@
 #include "cli/common_options.h"
 
 #include <filesystem>
-#include <stdexcept>
+
+#include "cli/arguments.h"
+#include "platform/output_path.h"
 
 namespace lumvault::cli {
 
 void AddForceOption(OptionTable& table, bool& force) {
-    table.Switch(force, "force", "replace the output when it exists");
+    table.Switch(force, "force", "replace the output when it exists (never one of the inputs)");
 }
 
 void AddQuietOption(OptionTable& table, bool& quiet) {
     table.Switch(quiet, "quiet", "print no progress and no informational lines");
 }
 
-void RefuseToReplace(const std::string& path, bool force) {
-    std::error_code ec;
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        throw std::runtime_error("'" + path + "' exists; give --force to replace it");
+void CheckOutput(const std::string& out, bool force, const std::vector<NamedInput>& inputs) {
+    for (const NamedInput& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(out, input.Path, ec)) {
+            throw UsageError("--out names the same file as " + input.Option + " ('" + input.Path +
+                             "'); choose another output");
+        }
     }
+    CheckOutputPath(out, force);
 }
 
 }  // namespace lumvault::cli

@@ -15,8 +15,10 @@ namespace {
 void PrintOverview(std::ostream& out) {
     out << "Usage: lumvault-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const auto& command : lumvault::cli::Commands()) {
-        out << "  " << command.Name << std::string(10 - command.Name.size(), ' ') << command.Summary
-            << "\n";
+        out << "  " << command.Name << std::string(10 - command.Name.size(), ' ')
+            << command.Summary;
+        for (const auto& alias : command.Aliases) out << " (also '" << alias << "')";
+        out << "\n";
     }
     out << "\nRun 'lumvault-cli COMMAND --help' for a command's options, 'lumvault-cli --version'\n"
            "for the version.\n";
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     }
     lumvault::RegisterCatalogue();
     for (const auto& command : lumvault::cli::Commands()) {
-        if (words[0] != command.Name) continue;
+        if (!command.IsNamed(words[0])) continue;
         const std::vector<std::string> rest(words.begin() + 1, words.end());
         for (const auto& word : rest) {
             if (word == "--help" || word == "-h") {

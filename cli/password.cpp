@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "container/hide_checks.h"
 #include "platform/safe_file.h"
 #include "platform/secure_wipe.h"
 
@@ -90,7 +91,7 @@ std::string AskWithoutEcho(const char* prompt) {
 std::string AskOnTheTerminal(PasswordUse use) {
     std::string password = AskWithoutEcho("Password: ");
     if (use == PasswordUse::Existing) return password;
-    if (password.empty()) throw std::runtime_error("an empty password is refused");
+    CheckPasswordCanHide(password);
     std::string again = AskWithoutEcho("Password again: ");
     const bool same = again == password;
     SecureZero(again.data(), again.size());
@@ -120,12 +121,32 @@ void RequirePasswordSource(const PasswordOptions& options) {
     }
 }
 
-std::string ReadPassword(const PasswordOptions& options, PasswordUse use) {
+namespace {
+
+std::string ReadFromSource(const PasswordOptions& options, PasswordUse use) {
     if (PasswordFromStandardInput(options)) return WithoutTrailingNewline(ReadStandardInput());
     if (options.File)
         return WithoutTrailingNewline(ReadWholeFile(*options.File, 0, 0, kMaxPasswordBytes));
     RequirePasswordSource(options);
     return AskOnTheTerminal(use);
+}
+
+}  // namespace
+
+std::string ReadPassword(const PasswordOptions& options, PasswordUse use) {
+    std::string password = ReadFromSource(options, use);
+    if (use == PasswordUse::New) {
+        // The same rule whichever way the password came: a file or a pipe may be empty too.
+        try {
+            CheckPasswordCanHide(password);
+        } catch (...) {
+            SecureZero(password.data(), password.size());
+            throw;
+        }
+        const std::string warning = ShortPasswordWarning(password);
+        if (!warning.empty()) std::cerr << "lumvault-cli: warning: " << warning << "\n";
+    }
+    return password;
 }
 
 }  // namespace lumvault::cli

@@ -16,6 +16,17 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::Finish() {
     const std::lock_guard<std::mutex> lock(mutex_);
     enabled_ = false;
+    Clear();
+}
+
+void ProgressLine::Pause() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Clear();
+    shown_.clear();
+    start_ = std::chrono::steady_clock::now();
+}
+
+void ProgressLine::Clear() {
     if (drawn_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);

@@ -19,11 +19,14 @@ class ProgressLine {
     // Safe from any thread: the cover may load while the file is encrypted.
     void Phase(const std::string& name);
     void Step(const std::string& name, std::int64_t done, std::int64_t total);
-    // Clears the line and shows nothing more: before the command's own output or a prompt.
+    // Clears the line and shows nothing more: before the command's own output.
     void Finish();
+    // Clears the line before a prompt; it shows again a second after the next step.
+    void Pause();
 
   private:
     void Show(const std::string& name, int percent);
+    void Clear();  // with mutex_ held
 
     bool enabled_;
     std::chrono::steady_clock::time_point start_;

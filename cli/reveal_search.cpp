@@ -11,6 +11,10 @@ struct WipedText {
     ~WipedText() { SecureZero(Text.data(), Text.size()); }
 };
 
+bool SameSettings(const ContainerSettings& a, const ContainerSettings& b) {
+    return a.Seed == b.Seed && a.CipherName == b.CipherName && a.Mode == b.Mode;
+}
+
 RevealOutcome Decoded(const HiddenFileHeader& header, DecodedFile decoded) {
     RevealOutcome outcome;
     outcome.Header = header;
@@ -37,8 +41,9 @@ std::optional<RevealOutcome> OpenSealed(ConstPixelRows bitmap, std::string_view 
 // The seed, cipher and mode searched under the configured magic: Revealed, WrongPassword (a
 // classic header that no setting decrypts) or NoContainer.
 RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
-                     const ContainerSettings& configured, const SearchOptions& options) {
-    SettingsSearchResult searched = SearchSettings(bitmap, password, configured, {}, options);
+                     const ContainerSettings& configured, const SearchOptions& options,
+                     const WorkControl& control) {
+    SettingsSearchResult searched = SearchSettings(bitmap, password, configured, control, options);
     RevealOutcome outcome;
     switch (searched.Outcome) {
         case SearchOutcome::Found:
@@ -47,6 +52,16 @@ RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
             outcome.Decoded.Plain = std::move(searched.Plain);
             outcome.Decoded.Check = CheckResult::Verified;
             outcome.Notes = "found: " + DescribeSettings(searched.Settings) + "\n";
+            if (!SameSettings(searched.Settings, configured)) {
+                // Every setting tried is one more chance for a wrong password to match.
+                outcome.Notes += "The file was found by the search, not under your settings: " +
+                                 std::to_string(searched.PairsTried) +
+                                 " settings were tried, and a wrong password matches one of that "
+                                 "many checks about once in " +
+                                 std::to_string(ChanceMatchOneIn(searched.PairsTried)) +
+                                 " searches. If the file is not what you hid, the password was "
+                                 "wrong.\n";
+            }
             return outcome;
         case SearchOutcome::NoCheck: {
             // The seed is known by the magic; cipher and mode can only be the configured ones.
@@ -62,6 +77,10 @@ RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
         }
         case SearchOutcome::NoContainer:
             return {};
+        case SearchOutcome::Bounded:
+            outcome.Notes =
+                "Not searched further: give --search to try all settings (it can take long).\n";
+            break;
         case SearchOutcome::NotFound:
         case SearchOutcome::Stopped:
             break;
@@ -74,7 +93,8 @@ RevealOutcome Search(ConstPixelRows bitmap, std::string_view password,
 }  // namespace
 
 RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
-                               SearchUse use, const std::function<std::string()>& password) {
+                               SearchUse use, const std::function<std::string()>& password,
+                               const SearchReport& report) {
     std::optional<FoundContainer> found;
     if (use != SearchUse::Always) found = FindContainer(bitmap, configured);
     const bool classicHeader =
@@ -87,9 +107,12 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
     // What the classic steps left when nothing opens: a header no setting decrypted, or nothing.
     RevealOutcome failed;
     SearchOptions options;
+    // Asked for by name, the search tries everything; otherwise its work is bounded.
+    if (use == SearchUse::Always) options.MaxWork = 0;
+    options.OnSeed = report.OnSeed;
     if (use == SearchUse::Always) {
         // Searched straight away; the search begins with the configured settings.
-        RevealOutcome searched = Search(bitmap, typed.Text, configured, options);
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, options, report.Control);
         if (searched.Result == RevealOutcome::Kind::Revealed) return searched;
         failed = std::move(searched);
     } else if (found) {
@@ -109,7 +132,7 @@ RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& c
     }
 
     if (use == SearchUse::WhenNeeded && classicHeader) {
-        RevealOutcome searched = Search(bitmap, typed.Text, configured, options);
+        RevealOutcome searched = Search(bitmap, typed.Text, configured, options, report.Control);
         if (searched.Result != RevealOutcome::Kind::NoContainer) return searched;
     }
     if (failed.Result != RevealOutcome::Kind::NoContainer) return failed;

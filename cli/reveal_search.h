@@ -8,6 +8,7 @@
 
 #include "container/hidden_file.h"
 #include "container/sealed_container.h"
+#include "container/work_control.h"
 
 namespace lumvault::cli {
 
@@ -33,10 +34,17 @@ struct RevealOutcome {
     std::string Notes;  // lines for standard error: what the search found, or could not
 };
 
+// How a search shows itself: progress and stop, and the seed being searched.
+struct SearchReport {
+    WorkControl Control;
+    std::function<void(std::size_t index, std::size_t count, const BitSeed& seed)> OnSeed;
+};
+
 // The password is asked at most once, and only when a container may be there: a classic header
 // under some seed, or room for a sealed file. `use` places the search; the sealed container is
 // tried whatever it says.
 RevealOutcome RevealWithSearch(ConstPixelRows bitmap, const ContainerSettings& configured,
-                               SearchUse use, const std::function<std::string()>& password);
+                               SearchUse use, const std::function<std::string()>& password,
+                               const SearchReport& report = {});
 
 }  // namespace lumvault::cli

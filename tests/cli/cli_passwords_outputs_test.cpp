@@ -29,9 +29,11 @@ class CliPasswordsOutputs : public ::testing::Test {
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // In the classic container, whose answers these cases know.
     std::vector<std::string> Hide(const std::string& out, const std::string& passwordFile) const {
-        std::vector<std::string> args = {
-            "hide", "--cover", Path("cover.bmp"), "--file", Path("notes.txt"), "--out", out};
+        std::vector<std::string> args = {"hide",   "--cover",         Path("cover.bmp"),
+                                         "--file", Path("notes.txt"), "--out",
+                                         out,      "--format",        "classic"};
         if (!passwordFile.empty()) args.insert(args.end(), {"--password-file", passwordFile});
         return args;
     }
@@ -87,7 +89,7 @@ TEST_F(CliPasswordsOutputs, ThePromptAsksWithoutEcho) {
          {"tiger lily", "tiger lilly"},
          2,
          "lumvault-cli: the two passwords differ"},
-        {"an empty password", true, {""}, 2, "lumvault-cli: an empty password is refused"},
+        {"an empty password", true, {""}, 2, "lumvault-cli: An empty password is refused"},
         {"reveal asks once", false, {"tiger lily"}, 0, "Decoded and verified: "},
         {"a wrong password", false, {"tiger"}, 2, "The password, cipher or mode is wrong"},
     };

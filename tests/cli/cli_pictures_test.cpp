@@ -33,9 +33,9 @@ class CliPictures : public ::testing::Test {
         cover_ = Path("cover.bmp");
         test::WriteBmp24(cover_, test::SeededCover(64, 48, 1));  // 3072 pixels
         password_ = Path("password");
-        test::WriteFileBytes(password_, AsBytes("hunter2\n"));
+        test::WriteFileBytes(password_, AsBytes("hunter22\n"));
         wrongPassword_ = Path("wrong");
-        test::WriteFileBytes(wrongPassword_, AsBytes("hunter3\n"));
+        test::WriteFileBytes(wrongPassword_, AsBytes("hunter33\n"));
     }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -57,6 +57,10 @@ class CliPictures : public ::testing::Test {
                                          "--password-file",
                                          password_,
                                          "--force"};  // the cases reuse their output names
+        // These cases are about the classic container, which is no longer the default.
+        if (std::find(extra.begin(), extra.end(), "--format") == extra.end()) {
+            args.insert(args.end(), {"--format", "classic"});
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCli(args);
     }
@@ -79,7 +83,7 @@ class CliPictures : public ::testing::Test {
 };
 
 TEST_F(CliPictures, CapacityCountsTheHeaderTwice) {
-    const auto r = RunCli({"capacity", "--image", cover_});
+    const auto r = RunCli({"capacity", "--image", cover_, "--bytes"});
     EXPECT_EQ(r.ExitCode, 0) << Describe({"capacity", "--image", cover_}, r);
     // The third line: the sealed container's largest file, (9216 - 128) / 8 - 318 - 17 bytes.
     EXPECT_EQ(r.Out, "3048\n3024\n801\n");
@@ -251,7 +255,7 @@ TEST_F(CliPictures, ThePasswordCanComeThroughStandardInput) {
     ASSERT_EQ(Hide(MakeFile("p.bin", plain), Path("p.bmp")).ExitCode, 0);
     const std::vector<std::string> args = {"reveal",      "--image",         Path("p.bmp"), "--out",
                                            Path("p.out"), "--password-file", "/dev/stdin"};
-    const auto r = RunCli(args, "hunter2\n");
+    const auto r = RunCli(args, "hunter22\n");
     ASSERT_EQ(r.ExitCode, 0) << Describe(args, r);
     EXPECT_EQ(test::ReadFileBytes(Path("p.out")), plain);
 }
@@ -507,7 +511,7 @@ TEST_F(CliPictures, AnInheritedPlatformWithoutADisplayIsIgnored) {
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display != nullptr ? display : "";
     ::unsetenv("DISPLAY");
-    const auto r = RunCli({"capacity", "--image", cover_});
+    const auto r = RunCli({"capacity", "--image", cover_, "--bytes"});
     if (old != nullptr) {
         ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
     } else {
@@ -560,10 +564,15 @@ TEST_F(CliPictures, RevealReplacesAFileOnlyWithForce) {
         EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
         EXPECT_EQ(test::ReadFileBytes(existing), plain);
     }
-    // The picture itself is one such file.
-    const auto self = RunCli(
-        {"reveal", "--image", Path("h.bmp"), "--out", Path("h.bmp"), "--password-file", password_});
-    EXPECT_EQ(self.ExitCode, 2);
+    // The picture itself is never replaced, not even with --force: a usage error, as in hide.
+    for (const bool force : {false, true}) {
+        std::vector<std::string> args = {"reveal",      "--image",         Path("h.bmp"), "--out",
+                                         Path("h.bmp"), "--password-file", password_};
+        if (force) args.push_back("--force");
+        const auto self = RunCli(args);
+        EXPECT_EQ(self.ExitCode, 1) << Describe(args, self);
+        EXPECT_NE(self.Err.find("same file as --image"), std::string::npos) << self.Err;
+    }
     EXPECT_TRUE(fs::file_size(Path("h.bmp")) > 300);
 }
 

@@ -29,9 +29,10 @@ class CliSearch : public ::testing::Test {
         plain_ = SeededBytes(700, 21);
         test::WriteFileBytes(dir_ / "notes.txt", plain_);
         // Hidden with a seed, cipher and mode that are none of the defaults.
-        const std::vector<std::string> hide = test::HideArguments(
-            cover_, Path("notes.txt"), Path("other.bmp"), Path("password"),
-            {"--seed", "3,1,4,0,5,2,7,6", "--cipher", "Rijndael", "--mode", "cbc"});
+        const std::vector<std::string> hide =
+            test::HideArguments(cover_, Path("notes.txt"), Path("other.bmp"), Path("password"),
+                                {"--seed", "3,1,4,0,5,2,7,6", "--cipher", "Rijndael", "--mode",
+                                 "cbc", "--format", "classic"});
         const auto hidden = RunCli(hide);
         ASSERT_EQ(hidden.ExitCode, 0) << Describe(hide, hidden);
     }
@@ -54,10 +55,20 @@ class CliSearch : public ::testing::Test {
     std::vector<std::uint8_t> plain_;
 };
 
+// Found by the search rather than under the user's own settings: what was found, and the odds
+// that a wrong password passed one of that many checks.
+void ExpectFoundByTheSearch(const std::string& err) {
+    EXPECT_EQ(err.substr(0, std::string(kFoundLine).size()), kFoundLine) << err;
+    EXPECT_NE(err.find("The file was found by the search, not under your settings: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("about once in "), std::string::npos) << err;
+}
+
 TEST_F(CliSearch, RevealsWithTheDefaultsAndSaysWhatWasFound) {
     const auto r = Reveal(Path("back.txt"));
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Err, kFoundLine);
+    ExpectFoundByTheSearch(r.Err);
     EXPECT_EQ(r.Out, "Decoded and verified: " + Path("back.txt") + "\n");
     EXPECT_EQ(test::ReadFileBytes(Path("back.txt")), plain_);
 }
@@ -65,7 +76,7 @@ TEST_F(CliSearch, RevealsWithTheDefaultsAndSaysWhatWasFound) {
 TEST_F(CliSearch, TheRightSeedWithAWrongCipherSearchesCipherAndMode) {
     const auto r = Reveal(Path("back.txt"), {"--seed", "3,1,4,0,5,2,7,6", "--cipher", "Gost"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Err, kFoundLine);
+    ExpectFoundByTheSearch(r.Err);
     EXPECT_EQ(test::ReadFileBytes(Path("back.txt")), plain_);
 }
 
@@ -114,8 +125,15 @@ TEST_F(CliSearch, InfoTellsWhatThePictureHolds) {
     }
     EXPECT_EQ(r.Out.find("cipher:"), std::string::npos) << "no password, no cipher";
 
-    const std::vector<std::string> withPassword = {"info", "--image", Path("other.bmp"),
-                                                   "--password-file", Path("password")};
+    // The cipher search runs only when asked for: it can take long.
+    const std::vector<std::string> unasked = {"info", "--image", Path("other.bmp"),
+                                              "--password-file", Path("password")};
+    r = RunCli(unasked);
+    ASSERT_EQ(r.ExitCode, 0) << Describe(unasked, r);
+    EXPECT_NE(r.Out.find("cipher: not searched (give --search)\n"), std::string::npos) << r.Out;
+
+    const std::vector<std::string> withPassword = {
+        "info", "--image", Path("other.bmp"), "--password-file", Path("password"), "--search"};
     r = RunCli(withPassword);
     ASSERT_EQ(r.ExitCode, 0) << Describe(withPassword, r);
     for (const char* line :
@@ -123,8 +141,8 @@ TEST_F(CliSearch, InfoTellsWhatThePictureHolds) {
         EXPECT_NE(r.Out.find(line), std::string::npos) << line << r.Out;
     }
 
-    const std::vector<std::string> wrong = {"info", "--image", Path("other.bmp"), "--password-file",
-                                            Path("wrong")};
+    const std::vector<std::string> wrong = {
+        "info", "--image", Path("other.bmp"), "--password-file", Path("wrong"), "--search"};
     r = RunCli(wrong);
     EXPECT_EQ(r.ExitCode, 0) << Describe(wrong, r);
     EXPECT_NE(r.Out.find("cipher: none matches the password\n"), std::string::npos) << r.Out;
