@@ -19,20 +19,21 @@ std::string FolderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+// Why no file can be made in folder, or nothing when one can.
+std::string FolderProblem(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return std::strerror(errno);
+    if (!S_ISDIR(status.st_mode)) return "it is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 void CheckOutputFolder(const std::string& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) {
-        throw OutputRefused("Cannot write into folder " + Quoted(folder) + ": " +
-                            std::strerror(errno));
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        throw OutputRefused("Cannot write into " + Quoted(folder) + ": it is not a folder");
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        throw OutputRefused("Cannot write into folder " + Quoted(folder) + ": " +
-                            std::strerror(errno));
+    const std::string problem = FolderProblem(folder);
+    if (!problem.empty()) {
+        throw OutputRefused("Cannot write into folder " + Quoted(folder) + ": " + problem);
     }
 }
 
@@ -47,7 +48,12 @@ void CheckOutputPath(const std::string& path, bool replace) {
         // "restored/" names a folder that is not there (an existing one is the caller's case).
         throw OutputRefused("Cannot write to " + Quoted(path) + ": no such folder");
     }
-    CheckOutputFolder(FolderOf(path));
+    const std::string folder = FolderOf(path);
+    const std::string problem = FolderProblem(folder);
+    if (!problem.empty()) {
+        throw OutputRefused("Cannot write " + Quoted(path) + " into folder " + Quoted(folder) +
+                            ": " + problem);
+    }
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) return;  // nothing there: a new file
     struct stat status {};
@@ -62,7 +68,8 @@ void CheckOutputPath(const std::string& path, bool replace) {
     if (!replace) throw OutputRefused(Quoted(path) + " exists; give --force to replace it");
     // By its mode bits as well as by access(): the superuser may write anything, and a file
     // its owner made read-only is still not to be replaced.
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::access(path.c_str(), W_OK) != 0) {
         throw OutputRefused(Quoted(path) + " is read-only; it is not replaced");
     }
 }
