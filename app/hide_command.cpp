@@ -66,6 +66,11 @@ QString CipherLine(const std::string& used, const ContainerSettings& settings) {
 
 }  // namespace
 
+void Tfi::LogShortPassword(std::string_view password) {
+    const std::string warning = ShortPasswordWarning(password);
+    if (!warning.empty()) _Log(QStringLiteral("Warning: ") + QString::fromStdString(warning));
+}
+
 void Tfi::HideFile() {
     const StoredSettings stored = ReadSettings();
     // A seed that is no permutation (a hand-edited settings file) would hide a file for good;
@@ -86,7 +91,7 @@ void Tfi::HideFile() {
     const std::optional<QString> chosen = prompter_.OpenFile(request);
     if (!chosen) return;
     openFileName_ = *chosen;
-    RememberFolder(*chosen);
+    // The secret file's folder is never remembered: only pictures' folders are.
 
     if (stored.HidesSealed()) {
         HideSealed(*chosen, stored);
@@ -115,6 +120,7 @@ void Tfi::HideFile() {
         AskNewPassword(prompter_, QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
+    LogShortPassword(password.Bytes());
 
     {
         const WaitCaption wait(flashb_);
@@ -178,6 +184,7 @@ void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
         AskNewPassword(prompter_, QString::fromStdString(stored.Password));
     if (!typed) return;
     const SecretText password(std::move(*typed));
+    LogShortPassword(password.Bytes());
 
     {
         const WaitCaption wait(flashb_);

@@ -3,7 +3,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "app/main_window.h"
 #include "app/picture_view.h"
@@ -13,20 +18,40 @@
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
+#include "platform/output_path.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
 
-// The extension the save dialog's type list forces: entries 1 "*.bmp", 2 "*.tiff", 3 "*.tif",
-// 4 "*.png", 5 "*.webp"; before the list was ever switched, ".bmp".
-QString ForcedExtension(int filterIndex) {
-    if (filterIndex == 2) return QStringLiteral(".tiff");
-    if (filterIndex == 3) return QStringLiteral(".tif");
-    if (filterIndex == 4) return QStringLiteral(".png");
-    if (filterIndex == 5) return QStringLiteral(".webp");
-    return QStringLiteral(".bmp");
+// The save dialog's types, from the table of formats: PNG first (lossless, compact and read
+// everywhere), then every other savable format in the table's order.
+std::vector<const PictureFormat*> SaveTypes() {
+    std::vector<const PictureFormat*> types;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.Save == nullptr) continue;
+        if (format.Name == "png") {
+            types.insert(types.begin(), &format);
+        } else {
+            types.push_back(&format);
+        }
+    }
+    return types;
 }
+
+// "PNG picture (*.png)".
+FileFilter SaveFilter(const PictureFormat& format) {
+    QStringList patterns;
+    for (const QString& extension : format.Extensions) patterns << QStringLiteral("*") + extension;
+    const QString name = QString::fromLatin1(format.Name.data(), format.Name.size()).toUpper();
+    return FileFilter{QStringLiteral("%1 picture (%2)").arg(name, patterns.join(u' ')), patterns};
+}
+
+// The name the picture is saved under: as typed when its extension names a format the program
+// saves, else with the extension of the type chosen in the list (1-based; the first before the
+// list was ever switched).
+QString SaveName(const QString& chosen, int filterIndex,
+                 const std::vector<const PictureFormat*>& types);
 
 // Replaces the extension of the name's last part (from its last dot), or appends one.
 QString ChangeFileExt(const QString& fileName, const QString& extension) {
@@ -57,6 +82,25 @@ QString CapacityLine(std::int64_t capacity, std::int64_t sealed) {
            QStringLiteral(", sealed ") + SizeText(std::max<std::int64_t>(0, sealed));
 }
 
+// Which container a Flash will use, and where to change it.
+QString FlashContainerLine(bool sealed) {
+    return sealed ? QStringLiteral(
+                        "Flash hides in the sealed container (found by the password "
+                        "alone; Seed chooses the classic one)")
+                  : QStringLiteral("Flash hides in the classic container (chosen in Seed)");
+}
+
+QString SaveName(const QString& chosen, int filterIndex,
+                 const std::vector<const PictureFormat*>& types) {
+    const PictureFormat* typed = PictureFormatOfPath(chosen);
+    if (typed != nullptr && typed->Save != nullptr) return chosen;
+    const std::size_t entry =
+        filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= types.size()
+            ? static_cast<std::size_t>(filterIndex) - 1
+            : 0;
+    return ChangeFileExt(chosen, types[entry]->Extensions.constFirst());
+}
+
 }  // namespace
 
 void Tfi::LoadPicture() {
@@ -75,19 +119,48 @@ void Tfi::LoadPicture() {
 }
 
 void Tfi::LoadPictureFile(const QByteArray& path) {
-    // Nothing changes until the picture has loaded whole.
-    LoadOptions options;
-    options.KeepMetadata = ReadSettings().KeepsMetadata();
-    CoverPicture loaded;
+    // Nothing changes until the picture has loaded whole. The loader runs on a thread of its
+    // own, so that Cancel can leave it behind: a decoder cannot be stopped part way.
+    struct LoadJob {
+        std::string Path;
+        LoadOptions Options;
+        CoverPicture Loaded;
+        std::exception_ptr Failure;
+        std::atomic<bool> Done{false};
+    };
+    auto job = std::make_shared<LoadJob>();
+    job->Path = path.toStdString();
+    job->Options.KeepMetadata = ReadSettings().KeepsMetadata();
+    PictureLoader load = loadPicture_ ? loadPicture_ : PictureLoader(LoadCoverAt);
+    std::jthread loader([job, load] {
+        try {
+            job->Loaded = load(job->Path, job->Options);
+            if (job->Loaded.Bitmap.format() != QImage::Format_RGB888) {
+                job->Loaded.Bitmap = job->Loaded.Bitmap.convertToFormat(QImage::Format_RGB888);
+            }
+        } catch (...) {
+            job->Failure = std::current_exception();
+        }
+        job->Done = true;
+    });
     {
         WorkProgress progress(this);
+        progress.AllowCancel();
+        const std::stop_token cancel = progress.Control().StopToken();
         progress.Run(QStringLiteral("Loading the picture..."), [&] {
-            loaded = LoadCoverAt(path.toStdString(), options);
-            if (loaded.Bitmap.format() != QImage::Format_RGB888) {
-                loaded.Bitmap = loaded.Bitmap.convertToFormat(QImage::Format_RGB888);
+            while (!job->Done && !cancel.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
     }
+    if (!job->Done) {
+        abandonedLoads_.push_back(std::move(loader));
+        _Log(QStringLiteral("Loading cancelled."));
+        return;
+    }
+    loader.join();
+    if (job->Failure) std::rethrow_exception(job->Failure);
+    CoverPicture loaded = std::move(job->Loaded);
     state_.WorkBitmap = std::move(loaded.Bitmap);
     state_.WorkExtras = std::move(loaded.Extras);
     state_.HiddenName.clear();
@@ -95,30 +168,32 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
     image_->SetPicture(state_.WorkBitmap);
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), ec);
-    _Log(QStringLiteral("Loaded from ") +
-         QFile::decodeName(ec ? path : QByteArray::fromStdString(absolute.string())));
+    const QString shown =
+        QFile::decodeName(ec ? path : QByteArray::fromStdString(absolute.string()));
+    state_.CoverFolder = QFileInfo(shown).absolutePath();
+    _Log(QStringLiteral("Loaded from ") + shown);
     _Log(CapacityLine(state_.HideCapacity(),
                       SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height())));
+    _Log(FlashContainerLine(ReadSettings().HidesSealed()));
 }
 
 void Tfi::SavePicture() {
     const int compression = ReadSettings().TiffCompressionIndex();
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for picture");
-    request.Filters = {FileFilter{QStringLiteral("*.bmp"), {QStringLiteral("*.bmp")}},
-                       FileFilter{QStringLiteral("*.tiff"), {QStringLiteral("*.tiff")}},
-                       FileFilter{QStringLiteral("*.tif"), {QStringLiteral("*.tif")}},
-                       FileFilter{QStringLiteral("*.png"), {QStringLiteral("*.png")}},
-                       FileFilter{QStringLiteral("*.webp"), {QStringLiteral("*.webp")}}};
-    request.Folder = DialogFolder();
+    const std::vector<const PictureFormat*> types = SaveTypes();
+    for (const PictureFormat* type : types) request.Filters << SaveFilter(*type);
+    // Beside the cover, where a user looks for the picture made of it.
+    request.Folder = state_.CoverFolder.isEmpty() ? DialogFolder() : state_.CoverFolder;
     request.FilterIndex = state_.SaveFilterIndex >= 1 ? state_.SaveFilterIndex : 1;
     request.OnTypeChange = [this](int filterIndex) { sdTypeChange(filterIndex); };
     const std::optional<QString> chosen = prompter_.SaveFile(request);
     if (!chosen) return;
     RememberFolder(*chosen);
 
-    // The type list decides the kind of file, whatever extension was typed.
-    const QString fileName = ChangeFileExt(*chosen, ForcedExtension(state_.SaveFilterIndex));
+    const QString fileName = SaveName(*chosen, state_.SaveFilterIndex, types);
+    // Replacing a device or FIFO with a picture is never meant, nor a file made read-only.
+    CheckOutputPath(FileNameBytes(fileName).toStdString(), true);
     const CoverExtras& extras = state_.WorkExtras;
     // The dialog confirmed replacing the name it returned, not the one written instead.
     const QFileInfo target(fileName);

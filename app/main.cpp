@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/qt_prompter.h"
 #include "app/start_arguments.h"
+#include "app/toolkit_history.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_registry.h"
 #include "lumvault_version.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvault.svg")));
     QApplication::setDesktopFileName(QStringLiteral("lumvault"));
+    lumvault::KeepToolkitHistoryPrivate();
     // The arguments the toolkit left, as bytes (QApplication::arguments() is text, and a file
     // name need not be UTF-8).
     QList<QByteArray> arguments;

@@ -51,7 +51,8 @@ const CommandRow kCommands[] = {
     {"loadb", "Load", 104, 42, "Ctrl+O", "Load a picture to hide a file in or to reveal one from",
      "Load a picture", &Tfi::loadbClick, &CommandEnabling::Load},
     {"Label1", "Seed", 134, 45, "Ctrl+,",
-     "Choose the bit seed, magic number, cipher, cipher mode and TIFF compression",
+     "Choose the container Flash hides in (sealed unless you choose classic), the classic "
+     "container's bit seed, magic number, cipher and mode, and the TIFF compression",
      "Seed: settings", &Tfi::Label1Click, &CommandEnabling::Seed},
     {"aboutb", "Info", 164, 30, "F1", "Show the version, licence and web address",
      "Info: about the program", &Tfi::aboutclick, &CommandEnabling::Info},

@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "app/logging_prompter.h"
 #include "app/program_state.h"
 #include "app/prompter.h"
+#include "picture/picture_loader.h"
 #include "settings/stored_settings.h"
 
 class QFrame;
@@ -42,6 +45,9 @@ class Tfi final : public QWidget {
     const ProgramState& State() const { return state_; }
     // Opens a web address from the about box; the desktop's browser unless replaced.
     void SetWebOpener(std::function<void(const QString&)> opener) { openWeb_ = std::move(opener); }
+    // Reads a cover picture for Load; LoadCoverAt unless replaced (a test's slow loader).
+    using PictureLoader = std::function<CoverPicture(const std::string&, const LoadOptions&)>;
+    void SetPictureLoader(PictureLoader loader) { loadPicture_ = std::move(loader); }
 
   public slots:
     void flashbClick();
@@ -106,6 +112,8 @@ class Tfi final : public QWidget {
     // Where a file dialog starts: the folder of the last file chosen in any of them (a
     // setting), else the user's Pictures folder, else home.
     QString DialogFolder() const;
+    // Logs what a guess costs an attacker when the new password is short.
+    void LogShortPassword(std::string_view password);
     // Keeps the folder of a file the user chose for the next dialog.
     void RememberFolder(const QString& chosenFile);
 
@@ -114,9 +122,13 @@ class Tfi final : public QWidget {
     LoggingPrompter prompter_;
     TCipherManager& manager_;
     std::function<void(const QString&)> openWeb_;
+    PictureLoader loadPicture_;
     ProgramState state_;
     // The open dialog starts with the name its last use left; Hide clears it.
     QString openFileName_;
+    // Loads the user cancelled, still finishing on their own; the window waits for them when it
+    // goes (a loader cannot be stopped part way, and each is bounded in time).
+    std::vector<std::jthread> abandonedLoads_;
 
     LabelButton* flashb_ = nullptr;
     LabelButton* catchb_ = nullptr;

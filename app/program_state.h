@@ -16,6 +16,8 @@ struct ProgramState {
     CoverExtras WorkExtras;
     BitSeed Seed = DefaultBitSeed;
     std::int32_t MagicId = SettingDefaults::Magic;
+    // The folder the working picture was loaded from, where Save starts; empty before a load.
+    QString CoverFolder;
     int SaveFilterIndex = 0;  // 1-based type-list entry last switched to in the save dialog
     bool Busy = false;        // a command is running
     // The name stored for the file the last Flash hid in WorkBitmap; empty when it holds none

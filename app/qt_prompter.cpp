@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace lumvault {
 namespace {
@@ -25,7 +27,19 @@ QString ForDisplay(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// Wide enough that the window manager shows a password box's title whole ("Repeat the
+// password" was cut to "Repea...sword").
+constexpr int kPasswordBoxWidth = 360;
+
 }  // namespace
+
+void QtPrompter::GiveFocusBack() const {
+    // A closed dialog leaves the keyboard nowhere; the next Ctrl+S or Ctrl+Q belongs to the
+    // main window.
+    if (owner_ == nullptr) return;
+    owner_->activateWindow();
+    owner_->raise();
+}
 
 std::optional<QString> QtPrompter::OpenFile(const OpenRequest& request) {
     QFileDialog dialog(owner_, request.Title, request.Folder);
@@ -35,7 +49,9 @@ std::optional<QString> QtPrompter::OpenFile(const OpenRequest& request) {
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setNameFilters(NameFilters(request.Filters));
     if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const int answer = dialog.exec();
+    GiveFocusBack();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
@@ -62,7 +78,9 @@ std::optional<QString> QtPrompter::SaveFile(const SaveRequest& request) {
         });
     }
     dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const int answer = dialog.exec();
+    GiveFocusBack();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
@@ -74,7 +92,14 @@ std::optional<QString> QtPrompter::Password(const QString& caption, const QStrin
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(preset);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // The box's layout sets its least size from its contents, so the width goes on the label.
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setMinimumWidth(
+            std::max(kPasswordBoxWidth, dialog.fontMetrics().horizontalAdvance(caption) + 160));
+    }
+    const int answer = dialog.exec();
+    GiveFocusBack();
+    if (answer != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
 
@@ -84,12 +109,15 @@ void QtPrompter::Message(MessageKind kind, const QString& caption, const QString
     if (kind == MessageKind::Error) icon = QMessageBox::Critical;
     QMessageBox box(icon, caption, ForDisplay(text), QMessageBox::Ok, owner_);
     box.exec();
+    GiveFocusBack();
 }
 
 bool QtPrompter::YesNo(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, ForDisplay(text),
                     QMessageBox::Yes | QMessageBox::No, owner_);
-    return box.exec() == QMessageBox::Yes;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    GiveFocusBack();
+    return yes;
 }
 
 SaveChoice QtPrompter::SaveDiscardCancel(const QString& caption, const QString& text) {
@@ -97,7 +125,9 @@ SaveChoice QtPrompter::SaveDiscardCancel(const QString& caption, const QString& 
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    GiveFocusBack();
+    switch (answer) {
         case QMessageBox::Save:
             return SaveChoice::Save;
         case QMessageBox::Discard:

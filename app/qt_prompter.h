@@ -21,6 +21,8 @@ class QtPrompter final : public Prompter {
     SaveChoice SaveDiscardCancel(const QString& caption, const QString& text) override;
 
   private:
+    void GiveFocusBack() const;
+
     QPointer<QWidget> owner_;
 };
 

@@ -18,6 +18,7 @@
 #include "crypto/cipher_manager.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
+#include "platform/output_path.h"
 #include "platform/safe_file.h"
 #include "platform/secure_wipe.h"
 #include "settings/cfg.h"
@@ -32,10 +33,13 @@ QString ExtensionOf(const QString& storedName) {
     return dot < 0 ? QString() : storedName.mid(dot);
 }
 
+// Asked once no file opens under the settings in force: the likelier cause comes first.
 bool AskToSearch(Prompter& prompter) {
     return prompter.YesNo(
         QString::fromLatin1(kProductName),
-        QStringLiteral("Search the other settings? This can take a while for a large file."));
+        QStringLiteral("No file opens with this password under the current settings: the "
+                       "password may be wrong.\r\n"
+                       "Search the other settings? This can take a while for a large file."));
 }
 
 // The error box also goes to the log.
@@ -121,7 +125,8 @@ void Tfi::RevealFile() {
     request.Folder = DialogFolder();
     const std::optional<QString> target = prompter_.SaveFile(request);
     if (!target) return;
-    RememberFolder(*target);
+    // A device, FIFO, folder or read-only file is refused before the password is asked.
+    CheckOutputPath(FileNameBytes(*target).toStdString(), true);
 
     // Asked before anything is written, so that Cancel leaves no file behind.
     if (!password) {
@@ -156,6 +161,7 @@ void Tfi::RevealFile() {
     }
 
     std::optional<ContainerSettings> foundSettings;
+    std::int64_t pairsTried = 0;
     if (searching) {
         SettingsSearchResult searched;
         bool decodedWithoutCheck = false;
@@ -187,6 +193,7 @@ void Tfi::RevealFile() {
                 decoded.Plain = std::move(searched.Plain);
                 decoded.Check = CheckResult::Verified;
                 foundSettings = searched.Settings;
+                pairsTried = searched.PairsTried;
                 break;
             case SearchOutcome::NoCheck:
                 _Log(
@@ -197,6 +204,12 @@ void Tfi::RevealFile() {
                 break;
             case SearchOutcome::Stopped:
                 _Log(QStringLiteral("Search stopped."));
+                return;
+            case SearchOutcome::Bounded:
+                _Log(
+                    QStringLiteral("Not searched further: the picture fits too many settings "
+                                   "to try them all."));
+                ReportWrongPassword(prompter_);
                 return;
             case SearchOutcome::NoContainer:
             case SearchOutcome::NotFound:
@@ -222,6 +235,14 @@ void Tfi::RevealFile() {
     _Log(QStringLiteral("Restored to ") + QFileInfo(*target).absoluteFilePath());
     if (foundSettings) {
         _Log(QStringLiteral("Found: ") + QString::fromStdString(DescribeSettings(*foundSettings)));
+    }
+    if (pairsTried > 0) {
+        // Each setting tried is one more chance for a wrong password to pass the 24-bit check.
+        _Log(QStringLiteral("Found by the search: %1 settings were tried, and a wrong password "
+                            "matches one of that many checks about once in %2 searches. If the "
+                            "file is not what was hidden, the password was wrong.")
+                 .arg(pairsTried)
+                 .arg(ChanceMatchOneIn(pairsTried)));
     }
     prompter_.Message(MessageKind::Information, QStringLiteral("File was cached"),
                       QStringLiteral("Hidden file has been cached!"));
@@ -267,7 +288,7 @@ bool Tfi::RevealSealed(std::string_view password, const std::optional<QString>& 
         request.Folder = DialogFolder();
         const std::optional<QString> chosen = prompter_.SaveFile(request);
         if (!chosen) return true;
-        RememberFolder(*chosen);
+        CheckOutputPath(FileNameBytes(*chosen).toStdString(), true);
         where = *chosen;
     }
     {

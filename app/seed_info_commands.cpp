@@ -3,6 +3,7 @@
 #include "app/app_defaults.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "lumvault_version.h"
 #include "settings/cfg.h"
 #include "settings/stored_settings.h"
 
@@ -29,7 +30,10 @@ void Tfi::ShowSettings() {
 }
 
 void Tfi::ShowAbout() {
-    Tsimplyabout about(QString::fromStdString(ReadSettings().WebAddress), openWeb_, this);
+    // The settings may name another address; without one, the project's own.
+    QString address = QString::fromStdString(ReadSettings().WebAddress);
+    if (address.isEmpty()) address = QString::fromLatin1(kProjectAddress);
+    Tsimplyabout about(address, openWeb_, this);
     about.exec();
 }
 

@@ -112,8 +112,10 @@ void TForm2::BuildControls() {
                            QStringLiteral("Sealed (found by the password alone)")},
                           QRect(8, 271, 292, 21));
     formatList_->setToolTip(QStringLiteral(
-        "Sealed: the file keeps its full name and time, only its password finds it, and without "
-        "the password the picture reads like one with nothing hidden. Catch tries both."));
+        "Sealed, the default: the changes are spread thinly over the whole picture, the file "
+        "keeps its full name and time, only its password finds it, and without the password the "
+        "picture reads like one with nothing hidden. Classic: the file goes into the top rows "
+        "and its name and size show to anyone. Catch tries both."));
     formatList_->setAccessibleName(QStringLiteral("Container for hiding"));
     connect(formatList_, &QComboBox::currentIndexChanged, this, &TForm2::CBFormatChange);
 

@@ -63,18 +63,23 @@ TEST_F(AboutBoxTest, InfoButtonShowsTheAddressFromTheSettings) {
     EXPECT_TRUE(Button("aboutb")->isEnabled());
 }
 
-// No address is built into the program: without one in the settings none is shown or opened.
-TEST_F(AboutBoxTest, WithoutAnAddressInTheSettingsNoneIsShown) {
-    bool visible = true;
+// Without an address in the settings the project's own is shown: its installed documentation.
+TEST_F(AboutBoxTest, WithoutAnAddressInTheSettingsTheProjectsOwnIsShown) {
+    bool visible = false;
+    QString shown;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<Tsimplyabout*>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
-        visible = about->findChild<QLabel*>(QStringLiteral("Label2"))->isVisibleTo(about);
+        auto* web = about->findChild<QLabel*>(QStringLiteral("Label2"));
+        visible = web->isVisibleTo(about);
+        shown = web->text();
         about->close();
     });
     window_->show();
     window_->aboutclick();
-    EXPECT_FALSE(visible);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(shown, QStringLiteral("WEB: ") + QString::fromLatin1(kProjectAddress));
+    EXPECT_TRUE(shown.contains(QStringLiteral("/doc/lumvault/"))) << shown.toStdString();
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ const QString kPassword = QStringLiteral("pass phrase");
 
 class HideRevealTest : public AppTest {
   protected:
+    // These flows are the classic container's; the default (sealed) is FirstUseTest's.
+    void SetUp() override {
+        AppTest::SetUp();
+        PutSetting("format", "classic");
+    }
+
     // Loads a noise cover of the given size.
     void LoadCover(int width, int height) {
         Load(WriteBmp(QStringLiteral("source.bmp"), NoisePicture(width, height)));
@@ -121,18 +127,17 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].Caption, QStringLiteral("Choose name for picture"));
     EXPECT_EQ(saves[0].Text, QString());
-    ASSERT_EQ(saves[0].Filters.size(), 5);
-    EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("*.bmp"));
-    EXPECT_EQ(saves[0].Filters[1].Shown, QStringLiteral("*.tiff"));
-    EXPECT_EQ(saves[0].Filters[2].Shown, QStringLiteral("*.tif"));
-    EXPECT_EQ(saves[0].Filters[3].Shown, QStringLiteral("*.png"));
-    EXPECT_EQ(saves[0].Filters[4].Shown, QStringLiteral("*.webp"));
+    ASSERT_EQ(saves[0].Filters.size(), 4);
+    EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("PNG picture (*.png)"));
+    EXPECT_EQ(saves[0].Filters[1].Shown, QStringLiteral("BMP picture (*.bmp)"));
+    EXPECT_EQ(saves[0].Filters[2].Shown, QStringLiteral("TIFF picture (*.tif *.tiff)"));
+    EXPECT_EQ(saves[0].Filters[3].Shown, QStringLiteral("WEBP picture (*.webp)"));
 
     // Every save is logged, TIFF ones too.
     const QStringList expectedLog = {
         QStringLiteral("Flashing notes.txt"), QStringLiteral("Cipher: Gost, mode cts"),
         QStringLiteral("Wrote: 5024"), QStringLiteral("Saved to ") + saved};
-    EXPECT_EQ(LogMessages().mid(2), expectedLog);
+    EXPECT_EQ(LogMessages().mid(3), expectedLog);
     ASSERT_TRUE(QFile::exists(saved)) << save.Saved;
     if (typed != saved) {
         EXPECT_FALSE(QFile::exists(typed));
@@ -144,7 +149,7 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
     const QString restored = PathOf(QStringLiteral("restored_notes.txt"));
     Reveal(restored);
     EXPECT_EQ(ReadFile(restored), secret);
-    EXPECT_EQ(LogMessages().mid(2),
+    EXPECT_EQ(LogMessages().mid(3),
               QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
                            QStringLiteral("Decoded and verified."),
                            QStringLiteral("Restored to ") + restored}));
@@ -163,18 +168,17 @@ TEST_P(SaveFlowTest, HiddenFileSurvivesSavingAndLoadingAgain) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOfSaving, SaveFlowTest,
                          ::testing::Values(
-                             // Typing .tiff while the list was never switched still writes a BMP.
-                             SaveCase{"Bmp", 0, "cover.tiff", "cover.bmp", "0"},
-                             SaveCase{"BmpChosen", 1, "cover", "cover.bmp", "0"},
-                             SaveCase{"TiffLzw", 2, "cover", "cover.tiff", "0"},
-                             SaveCase{"TiffDeflate", 2, "cover.png", "cover.tiff", "1"},
-                             // After switching to "*.tif", typing .bmp writes a TIFF named .tif.
-                             SaveCase{"TiffAdobeDeflate", 3, "cover.bmp", "cover.tif", "2"},
+                             // A typed extension the program saves decides the format.
+                             SaveCase{"Bmp", 0, "cover.bmp", "cover.bmp", "0"},
+                             SaveCase{"BmpChosen", 2, "cover", "cover.bmp", "0"},
+                             SaveCase{"TiffLzw", 3, "cover", "cover.tif", "0"},
+                             SaveCase{"TiffDeflate", 0, "cover.tiff", "cover.tiff", "1"},
+                             // Without one the type list does, PNG before it was ever switched.
+                             SaveCase{"TiffAdobeDeflate", 3, "cover.jpg", "cover.tif", "2"},
                              SaveCase{"TiffPixarLog", 3, "cover.tif", "cover.tif", "3"},
                              SaveCase{"TiffUncompressed", 2, "cover.tiff", "cover.tiff", "7"},
-                             // PNG follows the listed types; a typed .bmp still writes a PNG.
-                             SaveCase{"Png", 4, "cover.bmp", "cover.png", "0"},
-                             SaveCase{"Webp", 5, "cover.bmp", "cover.webp", "0"}),
+                             SaveCase{"Png", 0, "cover", "cover.png", "0"},
+                             SaveCase{"Webp", 4, "cover", "cover.webp", "0"}),
                          [](const ::testing::TestParamInfo<SaveCase>& info) {
                              return std::string(info.param.Label);
                          });
@@ -193,11 +197,11 @@ TEST_F(HideRevealTest, SaveAsksBeforeReplacingANameTheDialogNeverShowed) {
         bool Replaced;
     };
     const Case cases[] = {
-        {"changed name, file there, yes", "pic.png", 2, "pic.tiff", true, true, true, true},
-        {"changed name, file there, no", "pic.png", 2, "pic.tiff", true, true, false, false},
-        {"changed name, nothing there", "pic.png", 2, "pic.tiff", false, false, false, true},
-        {"name as returned, file there", "pic.tiff", 2, "pic.tiff", true, false, false, true},
-        {"bmp for a typed png, file there", "pic.png", 1, "pic.bmp", true, true, true, true},
+        {"changed name, file there, yes", "pic.jpg", 3, "pic.tif", true, true, true, true},
+        {"changed name, file there, no", "pic.jpg", 3, "pic.tif", true, true, false, false},
+        {"changed name, nothing there", "pic.jpg", 3, "pic.tif", false, false, false, true},
+        {"name as returned, file there", "pic.tif", 3, "pic.tif", true, false, false, true},
+        {"bmp for an untyped name, file there", "pic", 2, "pic.bmp", true, true, true, true},
     };
     LoadCover(24, 16);
     const QByteArray old("old picture");
@@ -263,7 +267,7 @@ TEST_F(HideRevealTest, TransparentCoverKeepsItsAlphaUnlessSavedAsBmp) {
     Load(cover);
     ASSERT_FALSE(window_->State().WorkExtras.Alpha.isNull());
 
-    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 5});
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 4});
     window_->savebClick();
     EXPECT_EQ(LogMessages().back(),
               QStringLiteral("Saved to ") + PathOf(QStringLiteral("out.webp")));
@@ -271,7 +275,7 @@ TEST_F(HideRevealTest, TransparentCoverKeepsItsAlphaUnlessSavedAsBmp) {
     ASSERT_TRUE(webp.hasAlphaChannel());
     EXPECT_EQ(webp.convertToFormat(QImage::Format_ARGB32), argb);
 
-    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 1});
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 2});
     window_->savebClick();
     EXPECT_EQ(LogMessages().mid(LogMessages().size() - 2),
               QStringList({QStringLiteral("Saved to ") + PathOf(QStringLiteral("out.bmp")),
@@ -345,7 +349,7 @@ TEST_F(HideRevealTest, KeepmetaSettingCarriesTheCoversExifIntoTheSavedPicture) {
         // asked about first.
         const QString saved = PathOf(QStringLiteral("out.png"));
         QFile::remove(saved);
-        prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 4});
+        prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("out")), 1});
         window_->savebClick();
         LoadOptions options;
         options.KeepMetadata = true;
@@ -360,7 +364,7 @@ TEST_F(HideRevealTest, KeepmetaSettingCarriesTheCoversExifIntoTheSavedPicture) {
 TEST_F(HideRevealTest, CancelledSaveWritesNothing) {
     LoadCover(16, 16);
     const QStringList log = LogLines();
-    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 2});
+    prompter_.SaveAnswers.push_back(SaveAnswer{std::nullopt, 3});
     window_->savebClick();
     EXPECT_EQ(LogLines(), log);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);  // cover and settings
@@ -503,7 +507,7 @@ TEST_F(HideRevealTest, UnreadableFileIsReportedAndChangesNothing) {
 TEST_F(HideRevealTest, LongNameIsStoredAsItsShortAlias) {
     LoadCover(64, 64);
     Hide(WriteFile(QStringLiteral("quarterly report.docx"), "abc"));
-    EXPECT_EQ(LogMessages().value(2), QStringLiteral("Flashing QUARTE~1.DOC"));
+    EXPECT_EQ(LogMessages().value(3), QStringLiteral("Flashing QUARTE~1.DOC"));
     Reveal(PathOf(QStringLiteral("back.docx")));
     const auto saves = prompter_.Of(QStringLiteral("save"));
     ASSERT_EQ(saves.size(), 1u);
@@ -663,8 +667,10 @@ TEST_F(HideRevealTest, TheSearchFindsTheSettingsAPictureWasHiddenWith) {
         EXPECT_TRUE(prompter_.Spent());
         const auto questions = prompter_.Of(QStringLiteral("yesno"));
         ASSERT_FALSE(questions.empty());
-        EXPECT_EQ(questions[0].Text, QStringLiteral("Search the other settings? This can take a "
-                                                    "while for a large file."));
+        EXPECT_EQ(questions[0].Text,
+                  QStringLiteral("No file opens with this password under the current settings: "
+                                 "the password may be wrong.\r\nSearch the other settings? This "
+                                 "can take a while for a large file."));
         if (!c.Search) {
             EXPECT_EQ(Messages().back().Text, QStringLiteral("No hidden data found!"));
             EXPECT_FALSE(QFile::exists(target));
@@ -710,7 +716,7 @@ TEST_F(HideRevealTest, ContainerWithoutCheckMaybeDecodes) {
     Reveal(target);
     EXPECT_EQ(ReadFile(target), secret);
     EXPECT_EQ(
-        LogMessages().mid(2),
+        LogMessages().mid(3),
         QStringList({QStringLiteral("File cached!"), QStringLiteral("Need decoding..."),
                      QStringLiteral("Maybe decoded..."), QStringLiteral("Restored to ") + target}));
 }
@@ -837,7 +843,7 @@ TEST_F(HideRevealTest, SealedHideAndRevealRoundTrip) {
     }
     Hide(file);
     EXPECT_TRUE(prompter_.Spent());
-    EXPECT_EQ(LogMessages().mid(2), QStringList({QStringLiteral("Flashing %1 (sealed)").arg(name),
+    EXPECT_EQ(LogMessages().mid(3), QStringList({QStringLiteral("Flashing %1 (sealed)").arg(name),
                                                  QStringLiteral("Wrote: 2500")}));
     PutSetting("format", "classic");
 

@@ -54,7 +54,8 @@ const CommandCase kCommands[] = {
     {"loadb", Qt::CTRL | Qt::Key_O,
      "Load a picture to hide a file in or to reveal one from (Ctrl+O)"},
     {"Label1", Qt::CTRL | Qt::Key_Comma,
-     "Choose the bit seed, magic number, cipher, cipher mode and TIFF compression (Ctrl+,)"},
+     "Choose the container Flash hides in (sealed unless you choose classic), the classic "
+     "container's bit seed, magic number, cipher and mode, and the TIFF compression (Ctrl+,)"},
     {"aboutb", QKeyCombination(Qt::Key_F1), "Show the version, licence and web address (F1)"},
 };
 

@@ -174,7 +174,9 @@ TEST_F(MainWindowTest, LoadShowsThePictureLogsItAndEnablesEverything) {
     EXPECT_EQ(LogMessages(),
               QStringList({QStringLiteral("Loaded from ") + path,
                            QStringLiteral("Max hidden data size = 307176 (299.98 KB, 0.29 MB), "
-                                          "sealed 114832 (112.14 KB, 0.11 MB)")}));
+                                          "sealed 114832 (112.14 KB, 0.11 MB)"),
+                           QStringLiteral("Flash hides in the sealed container (found by the "
+                                          "password alone; Seed chooses the classic one)")}));
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(640, 480));
     EXPECT_EQ(window_->State().WorkBitmap.format(), QImage::Format_RGB888);
     EXPECT_EQ(window_->State().HideCapacity(), 307176);
@@ -285,6 +287,7 @@ TEST_F(MainWindowTest, DragOfSomethingOtherThanLocalFilesIsRefused) {
 }
 
 TEST_F(MainWindowTest, EveryErrorBoxIsAlsoInTheLog) {
+    PutSetting("format", "classic");
     Load(WriteFile(QStringLiteral("broken.bmp"), QByteArray("BM not a bitmap")));
     Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(10, 10)));
     prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), QByteArray(100, 'x')));

@@ -52,6 +52,25 @@ TEST(QtPrompterTest, PasswordBoxIsMaskedAndPrefilled) {
               std::nullopt);
 }
 
+// The window manager cuts a title that does not fit ("Repea...sword"): the box is wide enough
+// for its title and label with room to spare.
+TEST(QtPrompterTest, PasswordBoxesAreWideEnoughForTheirTitles) {
+    QtPrompter prompter;
+    for (const QString title :
+         {QStringLiteral("Input password"), QStringLiteral("Repeat the password")}) {
+        bool seen = false;
+        AnswerNextDialog<QInputDialog>(
+            [&](QInputDialog& box) {
+                EXPECT_GE(box.width(), 360);
+                EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 160);
+                box.reject();
+            },
+            &seen);
+        prompter.Password(title, QStringLiteral("password: "), QString());
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST(QtPrompterTest, MessagesShowTheirIconCaptionAndLines) {
     QtPrompter prompter;
     struct Case {

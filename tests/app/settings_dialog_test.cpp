@@ -33,6 +33,8 @@ class SettingsDialogTest : public AppTest {
         EXPECT_NE(edit, nullptr) << name.toStdString();
         return edit;
     }
+    // The seed, magic, cipher and mode can be edited only for the classic container.
+    void UseClassicContainer() const { PutSetting("format", "classic"); }
     static QComboBox* List(TForm2& dialog, const char* name) {
         auto* list = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
         EXPECT_NE(list, nullptr) << name;
@@ -107,6 +109,7 @@ TEST_F(SettingsDialogTest, SaveWritesTheFiveKeysInSortedOrder) {
 }
 
 TEST_F(SettingsDialogTest, SaveTakesEveryField) {
+    UseClassicContainer();
     auto dialog = Open();
     TypeSeed(*dialog, {"7", "6", "5", "4", "3", "2", "1", "0"});
     Edit(*dialog, QStringLiteral("magic"))->setText(QStringLiteral("-2147483648"));
@@ -118,11 +121,11 @@ TEST_F(SettingsDialogTest, SaveTakesEveryField) {
     const BitSeed reversed = {7, 6, 5, 4, 3, 2, 1, 0};
     EXPECT_EQ(seed_, reversed);
     EXPECT_EQ(magic_, INT32_MIN);
-    EXPECT_EQ(
-        SettingsLines(),
-        QStringList({QStringLiteral("algo=") + cipher, QStringLiteral("magic=-2147483648"),
-                     QStringLiteral("mode=4"), QStringLiteral("seed=%1").arg(PackBitSeed(reversed)),
-                     QStringLiteral("tiff=3")}));
+    EXPECT_EQ(SettingsLines(),
+              QStringList({QStringLiteral("algo=") + cipher, QStringLiteral("format=classic"),
+                           QStringLiteral("magic=-2147483648"), QStringLiteral("mode=4"),
+                           QStringLiteral("seed=%1").arg(PackBitSeed(reversed)),
+                           QStringLiteral("tiff=3")}));
 }
 
 struct SeedCase {
@@ -132,6 +135,7 @@ struct SeedCase {
 };
 
 TEST_F(SettingsDialogTest, SeedMustBeAPermutationOfZeroToSeven) {
+    UseClassicContainer();
     const SeedCase cases[] = {
         {kIdentity, true, {0, 1, 2, 3, 4, 5, 6, 7}},
         // Integers are cut to their low 8 bits: 256 is 0, $103 is 3.
@@ -149,6 +153,7 @@ TEST_F(SettingsDialogTest, SeedMustBeAPermutationOfZeroToSeven) {
         magic_ = 218893578;
         prompter_.Prompts.clear();
         QFile::remove(PathOf(QStringLiteral("lumvault.seed")));
+        UseClassicContainer();
         auto dialog = Open();
         dialog->show();
         TypeSeed(*dialog, test.Typed);
@@ -166,7 +171,8 @@ TEST_F(SettingsDialogTest, SeedMustBeAPermutationOfZeroToSeven) {
             ASSERT_EQ(prompter_.Prompts.size(), 1u) << label;
             EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error);
             EXPECT_TRUE(prompter_.Prompts[0].Text.contains(QStringLiteral("0 to 7")));
-            EXPECT_TRUE(SettingsLines().isEmpty()) << label << ": nothing written";
+            EXPECT_EQ(SettingsLines(), QStringList{QStringLiteral("format=classic")})
+                << label << ": nothing written";
         }
         dialog->close();
     }
@@ -178,6 +184,7 @@ struct MagicCase {
 };
 
 TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumberAndRefusesOtherText) {
+    UseClassicContainer();
     const MagicCase cases[] = {
         {"218893578", 218893578},     {"-1", -1},
         {"2147483647", INT32_MAX},    {"-2147483648", INT32_MIN},
@@ -190,6 +197,7 @@ TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumberAndRefusesOtherText) {
         magic_ = 7;
         prompter_.Prompts.clear();
         QFile::remove(PathOf(QStringLiteral("lumvault.seed")));
+        UseClassicContainer();
         auto dialog = Open();
         dialog->show();
         Edit(*dialog, QStringLiteral("magic"))->setText(QString::fromLatin1(test.Typed));
@@ -203,7 +211,8 @@ TEST_F(SettingsDialogTest, MagicTakesAnySigned32BitNumberAndRefusesOtherText) {
             ASSERT_EQ(prompter_.Prompts.size(), 1u) << test.Typed;
             EXPECT_EQ(prompter_.Prompts[0].Message, MessageKind::Error);
             EXPECT_TRUE(prompter_.Prompts[0].Text.startsWith(QStringLiteral("Magic ID")));
-            EXPECT_TRUE(SettingsLines().isEmpty()) << test.Typed << ": nothing written";
+            EXPECT_EQ(SettingsLines(), QStringList{QStringLiteral("format=classic")})
+                << test.Typed << ": nothing written";
         }
         dialog->close();
     }
@@ -302,6 +311,7 @@ TEST_F(SettingsDialogTest, ClosingWithoutSaveChangesNothing) {
 }
 
 TEST_F(SettingsDialogTest, SeedButtonOpensTheDialogOnTheWindowsValues) {
+    UseClassicContainer();
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
@@ -345,7 +355,9 @@ TEST_F(SettingsDialogTest, SealedGreysOutSeedMagicCipherAndMode) {
     auto dialog = Open();
     QComboBox* format = List(*dialog, "CBFormat");
     ASSERT_EQ(format->count(), 2);
-    EXPECT_EQ(format->currentIndex(), 0) << "classic unless the settings say sealed";
+    EXPECT_EQ(format->currentIndex(), 1) << "sealed unless the settings say classic";
+    for (QWidget* widget : classicWidgets(*dialog)) EXPECT_FALSE(widget->isEnabled());
+    format->setCurrentIndex(0);
     for (QWidget* widget : classicWidgets(*dialog)) EXPECT_TRUE(widget->isEnabled());
 
     Edit(*dialog, QStringLiteral("Edit1"))->setText(QStringLiteral("9"));  // no longer read
@@ -357,7 +369,8 @@ TEST_F(SettingsDialogTest, SealedGreysOutSeedMagicCipherAndMode) {
     ClickSave(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(seed_, DefaultBitSeed);
-    EXPECT_TRUE(SettingsLines().contains(QStringLiteral("format=sealed")));
+    // The default needs no line: a file that never held the key keeps the keys it had.
+    EXPECT_TRUE(SettingsLines().filter(QStringLiteral("format=")).isEmpty());
 
     // Opened again: sealed, greyed out; back to classic, everything can be changed again.
     auto again = Open();

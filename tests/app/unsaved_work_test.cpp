@@ -14,6 +14,7 @@ class UnsavedWorkTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
+        PutSetting("format", "classic");  // the flows these cases know
         cover_ = WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(64, 64));
         other_ = WriteBmp(QStringLiteral("other.bmp"), NoisePicture(20, 10));
         Load(cover_);

@@ -71,5 +71,24 @@ TEST(HideChecks, OnlyAPlainStoredNameIsUsed) {
     for (const auto& c : cases) EXPECT_EQ(UsableStoredName(c.Stored), c.Used) << c.Stored;
 }
 
+// A picture too small to seal anything says so, instead of "File is 0, but i can write 0".
+TEST(HideChecks, ASealedRefusalSaysWhatIsMissing) {
+    const std::string tooSmall = SealedTooBigMessage(0, 10, 10);
+    EXPECT_NE(tooSmall.find("(10 x 10) is too small for the sealed container"), std::string::npos)
+        << tooSmall;
+    EXPECT_EQ(tooSmall.find("i can write 0"), std::string::npos) << tooSmall;
+    const std::string tooBig = SealedTooBigMessage(5000, 64, 48);
+    EXPECT_NE(tooBig.find("File is 5000, but i can write 801 sealed"), std::string::npos) << tooBig;
+}
+
+TEST(HideChecks, PasswordsAreRefusedWhenEmptyAndWarnedAboutWhenShort) {
+    EXPECT_THROW(CheckPasswordCanHide(""), EHideRefused);
+    EXPECT_NO_THROW(CheckPasswordCanHide("x"));
+    EXPECT_NE(ShortPasswordWarning("abc").find("only 3 characters"), std::string::npos);
+    // Characters, not bytes: seven letters with an accent are still seven.
+    EXPECT_NE(ShortPasswordWarning("caf\xC3\xA9 ol").find("only 7 characters"), std::string::npos);
+    EXPECT_EQ(ShortPasswordWarning("eight ch"), "");
+}
+
 }  // namespace
 }  // namespace lumvault
