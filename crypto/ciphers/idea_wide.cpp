@@ -30,7 +30,8 @@ LUMVAULT_AVX2_TARGET inline __m256i Mul(__m256i a, __m256i b) {
     const __m256i product =
         _mm256_add_epi16(_mm256_add_epi16(_mm256_sub_epi16(lo, hi), one), noBorrow);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i anyZero = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero));
+    const __m256i anyZero =
+        _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero));
     const __m256i wrapped = _mm256_sub_epi16(_mm256_sub_epi16(one, a), b);
     return _mm256_blendv_epi8(product, wrapped, anyZero);
 }
@@ -61,8 +62,8 @@ LUMVAULT_AVX2_TARGET inline void Transpose(__m256i (&v)[4]) {
 // Sixteen blocks (128 bytes) become the vectors of their words x1, x2, x3, x4.
 LUMVAULT_AVX2_TARGET inline void Load(const std::uint8_t* p, __m256i (&x)[4]) {
     for (int i = 0; i < 4; ++i) {
-        x[i] = _mm256_shuffle_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)), ToPairs());
+        x[i] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)),
+                                   ToPairs());
     }
     Transpose(x);
 }

@@ -22,8 +22,8 @@ constexpr std::size_t kBlocksPerVector = 8;  // 64-bit blocks in 256 bits of y a
 // Eight blocks (y0 z0 y1 z1 ...) become a vector of their y words and one of their z words.
 LUMVAULT_AVX2_TARGET inline void Load(const std::uint8_t* p, __m256i& y, __m256i& z) {
     const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i a = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), split);
+    const __m256i a =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), split);
     const __m256i b = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), split);
     y = _mm256_permute2x128_si256(a, b, 0x20);
@@ -40,8 +40,8 @@ LUMVAULT_AVX2_TARGET inline void Store(std::uint8_t* p, __m256i y, __m256i z) {
 
 // TEA's term (((v << 4) + ka) ^ v) + sum) ^ ((v >> 5) + kb), grouped as tea.cpp groups it.
 LUMVAULT_AVX2_TARGET inline __m256i TeaTerm(__m256i v, __m256i sum, __m256i ka, __m256i kb) {
-    const __m256i left = _mm256_add_epi32(
-        _mm256_xor_si256(_mm256_add_epi32(_mm256_slli_epi32(v, 4), ka), v), sum);
+    const __m256i left =
+        _mm256_add_epi32(_mm256_xor_si256(_mm256_add_epi32(_mm256_slli_epi32(v, 4), ka), v), sum);
     return _mm256_xor_si256(left, _mm256_add_epi32(_mm256_srli_epi32(v, 5), kb));
 }
 
