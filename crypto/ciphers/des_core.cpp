@@ -187,7 +187,9 @@ inline void LaneWords(std::array<BlockWords<2 * Lanes>, Blocks>& x, const DesPla
 // How many blocks of each lane count go side by side through independent-block work: about
 // four DES passes at once keep the look-ups of one from waiting on another's.
 template <std::size_t Lanes>
-constexpr std::size_t kBlocksSideBySide = Lanes == 1 ? 4 : 2;
+constexpr std::size_t kBlocksSideBySide = Lanes == 1   ? 4
+                                          : Lanes == 2 ? 2
+                                                       : 1;
 
 // Calls run with the block's word count as a constant, the number of blocks that go side by
 // side, and the transform of that many blocks that fits the plan and lane count.
