@@ -17,6 +17,8 @@ std::atomic<bool> gStrictKeyLength{false};
 // Ciphertext saved per batch while decrypting: a few cache lines on the stack, enough for 128
 // blocks of 8 bytes and at least one of the largest block (128 bytes).
 constexpr std::size_t kDecryptBatchBytes = 1024;
+// The largest block whose cmCFB decryption is batched: every block in the catalogue.
+constexpr std::size_t kMaxWindowBytes = 128;
 
 constexpr std::size_t kStorageAlignment = 64;
 
@@ -181,6 +183,35 @@ void TCipher::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::
     }
 }
 
+void TCipher::DecryptChain(std::uint8_t* data, std::size_t blocks, std::uint8_t* feedback,
+                           std::uint8_t* lastCipher, bool cts) {
+    // Decryption blocks do not depend on each other, only the XOR with the chain does: a batch
+    // of ciphertext is saved on the stack, decrypted in one DecryptBlocks call, and then chained.
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const std::size_t whole = blocks * n;
+    alignas(64) std::uint8_t saved[kDecryptBatchBytes];
+    const std::size_t batch = std::max<std::size_t>(1, sizeof saved / n);
+    for (std::size_t at = 0; at < whole;) {
+        const std::size_t count = std::min(batch, (whole - at) / n);
+        const std::size_t bytes = count * n;
+        std::uint8_t* p = data + at;
+        std::memcpy(saved, p, bytes);  // the ciphertext blocks feed the chain
+        DecryptBlocks(p, count);
+        if (cts) {
+            for (std::size_t i = 0; i < bytes; i += n) {
+                XorBytes(p + i, p + i, feedback, n);
+                XorBytes(feedback, feedback, saved + i, n);
+            }
+        } else {
+            XorBytes(p, p, feedback, n);
+            XorBytes(p + n, p + n, saved, bytes - n);
+            std::memcpy(feedback, saved + bytes - n, n);
+        }
+        at += bytes;
+        if (at == whole) std::memcpy(lastCipher, saved + bytes - n, n);
+    }
+}
+
 void TCipher::EncryptBytes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
     CheckReady();
     if (size <= 0) return;
@@ -271,30 +302,8 @@ void TCipher::DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, 
         if (whole < total) EcbTail(dest + whole, dest + whole, total - whole, true);
         return;
     }
-    // Decryption blocks do not depend on each other, only the XOR with the chain does: a batch
-    // of ciphertext is saved on the stack, decrypted in one DecryptBlocks call, and then chained.
-    const bool cts = ChainMode == TCipherMode::cmCTS;
-    alignas(64) std::uint8_t saved[kDecryptBatchBytes];
-    const std::size_t batch = std::max<std::size_t>(1, sizeof saved / n);
-    for (std::size_t at = 0; at < whole;) {
-        const std::size_t count = std::min(batch, (whole - at) / n);
-        const std::size_t bytes = count * n;
-        std::uint8_t* p = dest + at;
-        std::memcpy(saved, p, bytes);  // the ciphertext blocks feed the chain
-        DecryptBlocks(p, count);
-        if (cts) {
-            for (std::size_t i = 0; i < bytes; i += n) {
-                XorBytes(p + i, p + i, feedback_, n);
-                XorBytes(feedback_, feedback_, saved + i, n);
-            }
-        } else {
-            XorBytes(p, p, feedback_, n);
-            XorBytes(p + n, p + n, saved, bytes - n);
-            std::memcpy(feedback_, saved + bytes - n, n);
-        }
-        at += bytes;
-        // As when each block was saved in ChainScratch: it ends holding the last ciphertext.
-        if (at == whole) std::memcpy(scratch_, saved + bytes - n, n);
+    if (blocks > 0) {
+        DecryptChain(dest, blocks, feedback_, scratch_, ChainMode == TCipherMode::cmCTS);
     }
     if (whole < total) ChainTail(dest + whole, dest + whole, total - whole);
 }
@@ -320,10 +329,38 @@ void TCipher::MacBlocks(const std::uint8_t* source, std::int64_t size) {
     }
 }
 
+// cmCFB decryption: the feedback before each byte is the last BlockBytes bytes of the IV and
+// the ciphertext so far, all known in advance, so the key stream of a batch of bytes comes from
+// one EncryptBlocks call on the windows over the ciphertext. It computes what the byte loop
+// computes, ChainScratch included.
+void TCipher::CfbDecryptBatches(const std::uint8_t* source, std::uint8_t* dest, std::size_t size) {
+    const auto n = static_cast<std::size_t>(BlockBytes());
+    const std::size_t batch = std::max<std::size_t>(1, kDecryptBatchBytes / n);
+    // The feedback, then the batch's ciphertext: window j starts at byte j.
+    alignas(64) std::uint8_t line[kDecryptBatchBytes + kMaxWindowBytes];
+    alignas(64) std::uint8_t windows[kDecryptBatchBytes + kMaxWindowBytes];
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t count = std::min(batch, size - at);
+        std::memcpy(line, feedback_, n);
+        std::memcpy(line + n, source + at, count);
+        for (std::size_t j = 0; j < count; ++j) std::memcpy(windows + j * n, line + j, n);
+        EncryptBlocks(windows, count);
+        for (std::size_t j = 0; j < count; ++j) dest[at + j] = line[n + j] ^ windows[j * n];
+        std::memcpy(feedback_, line + count, n);
+        at += count;
+        if (at == size) std::memcpy(scratch_, windows + (count - 1) * n, n);
+    }
+    SecureZero(windows, sizeof windows);
+}
+
 void TCipher::ByteModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size,
                         bool decrypting) {
     const auto n = static_cast<std::size_t>(BlockBytes());
     const TCipherMode mode = ChainMode;
+    if (mode == TCipherMode::cmCFB && decrypting && n <= kMaxWindowBytes) {
+        CfbDecryptBatches(source, dest, static_cast<std::size_t>(size));
+        return;
+    }
     for (std::int64_t i = 0; i < size; ++i) {
         const std::uint8_t x = source[i];
         std::memcpy(scratch_, feedback_, n);

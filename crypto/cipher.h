@@ -126,6 +126,14 @@ class TCipher : public TProtection {
     virtual void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
                               std::uint8_t* feedback, bool cts);
 
+    // Whole blocks of cmCTS or cmCBC decryption in place, continuing the chain in feedback
+    // (BlockBytes bytes): P = D(C) xor F, then F := F xor C (cts) or F := C; lastCipher
+    // receives the last ciphertext block. The blocks' D do not wait for each other: the default
+    // runs batches of them through DecryptBlocks and chains afterwards; classes may override
+    // with a loop that chains as it goes.
+    virtual void DecryptChain(std::uint8_t* data, std::size_t blocks, std::uint8_t* feedback,
+                              std::uint8_t* lastCipher, bool cts);
+
     void BeginKeyLoad(std::int32_t& size);
     void EndKeyLoad(const std::uint8_t* iv);
 
@@ -144,6 +152,7 @@ class TCipher : public TProtection {
     void DecryptBlockModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
     void ByteModes(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size,
                    bool decrypting);
+    void CfbDecryptBatches(const std::uint8_t* source, std::uint8_t* dest, std::size_t size);
     void MacBlocks(const std::uint8_t* source, std::int64_t size);
     void ChainTail(const std::uint8_t* source, std::uint8_t* dest, std::size_t length);
     void EcbTail(const std::uint8_t* source, std::uint8_t* dest, std::size_t length,

@@ -10,6 +10,17 @@
 // Its .cpp defines the two, includes word_cipher_impl.h and ends with
 //     template class TWordCipher<TCipher_Name, W, Order>;
 // so the loops are compiled once, beside the transforms they inline.
+//
+// Blocks that do not wait for each other (ECB, the decryption of the chained modes, the key
+// stream of CFB decryption) can go faster side by side. A class may also declare
+//     static constexpr std::size_t Lanes = L;
+//     auto EncryptLanes() const;  // a callable on std::array<BlockWords<W>, L>&
+//     auto DecryptLanes() const;
+// whose rounds interleave L blocks, and
+//     std::size_t EncryptWide(std::uint8_t* data, std::size_t blocks) const;
+//     std::size_t DecryptWide(std::uint8_t* data, std::size_t blocks) const;
+// which transform the leading blocks with vector instructions where the processor has them and
+// return how many they did (0 without them). Each gives exactly what the word transforms give.
 #include <cstddef>
 #include <cstdint>
 

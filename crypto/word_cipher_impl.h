@@ -16,14 +16,38 @@ void TWordCipher<Derived, W, Order, Base>::DecryptBlock(std::uint8_t* block) {
     TransformWords<W, Order>(block, 1, Self().DecryptWords());
 }
 
+// Independent blocks go through the class's vector code first where it has some, then through
+// its interleaved lanes where it has them, then one at a time.
 template <class Derived, std::size_t W, WordOrder Order, class Base>
 void TWordCipher<Derived, W, Order, Base>::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    TransformWords<W, Order>(data, blocks, Self().EncryptWords());
+    const Derived& self = Self();
+    if constexpr (requires { self.EncryptWide(data, blocks); }) {
+        const std::size_t done = self.EncryptWide(data, blocks);
+        data += 4 * W * done;
+        blocks -= done;
+    }
+    if constexpr (requires { self.EncryptLanes(); }) {
+        TransformWordLanes<W, Order, Derived::Lanes>(data, blocks, self.EncryptLanes(),
+                                                     self.EncryptWords());
+    } else {
+        TransformWords<W, Order>(data, blocks, self.EncryptWords());
+    }
 }
 
 template <class Derived, std::size_t W, WordOrder Order, class Base>
 void TWordCipher<Derived, W, Order, Base>::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
-    TransformWords<W, Order>(data, blocks, Self().DecryptWords());
+    const Derived& self = Self();
+    if constexpr (requires { self.DecryptWide(data, blocks); }) {
+        const std::size_t done = self.DecryptWide(data, blocks);
+        data += 4 * W * done;
+        blocks -= done;
+    }
+    if constexpr (requires { self.DecryptLanes(); }) {
+        TransformWordLanes<W, Order, Derived::Lanes>(data, blocks, self.DecryptLanes(),
+                                                     self.DecryptWords());
+    } else {
+        TransformWords<W, Order>(data, blocks, self.DecryptWords());
+    }
 }
 
 template <class Derived, std::size_t W, WordOrder Order, class Base>

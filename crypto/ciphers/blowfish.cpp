@@ -1,5 +1,6 @@
 #include "crypto/ciphers/blowfish.h"
 
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
@@ -42,6 +43,21 @@ inline void Decrypt(const std::uint32_t* s, std::uint32_t& left, std::uint32_t& 
     }
     left = r ^ p[0];
     right = l;
+}
+
+// Encrypt or Decrypt on Lanes blocks side by side, for blocks that do not wait for each other:
+// their S-box look-ups overlap.
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t* s, std::array<BlockWords<2>, Lanes>& x) {
+    const std::uint32_t* p = s + kSBoxWords;
+    const auto key = [p](int i) { return Decrypting ? p[17 - i] : p[i]; };
+    std::uint32_t l[Lanes], r[Lanes];
+    for (std::size_t j = 0; j < Lanes; ++j) l[j] = x[j][0] ^ key(0), r[j] = x[j][1];
+    for (int i = 1; i <= 16; i += 2) {
+        for (std::size_t j = 0; j < Lanes; ++j) r[j] ^= key(i) ^ F(s, l[j]);
+        for (std::size_t j = 0; j < Lanes; ++j) l[j] ^= key(i + 1) ^ F(s, r[j]);
+    }
+    for (std::size_t j = 0; j < Lanes; ++j) x[j] = {r[j] ^ key(17), l[j]};
 }
 
 }  // namespace
@@ -90,6 +106,18 @@ auto TCipher_Blowfish::EncryptWords() const {
 
 auto TCipher_Blowfish::DecryptWords() const {
     return [s = ScheduleAs<std::uint32_t>()](BlockWords<2>& x) { Decrypt(s, x[0], x[1]); };
+}
+
+auto TCipher_Blowfish::EncryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<2>, Lanes>& x) {
+        CryptLanes<false>(s, x);
+    };
+}
+
+auto TCipher_Blowfish::DecryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<2>, Lanes>& x) {
+        CryptLanes<true>(s, x);
+    };
 }
 
 template class TWordCipher<TCipher_Blowfish, 2, WordOrder::Big>;

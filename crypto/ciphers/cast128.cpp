@@ -2,8 +2,10 @@
 // rounds for keys of up to 80 bits.
 #include "crypto/ciphers/cast128.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
@@ -181,6 +183,54 @@ inline void Decrypt(const std::uint32_t* km, std::uint8_t rounds, BlockWords<2>&
     x = {l, r};
 }
 
+// Encrypt or Decrypt on Lanes blocks side by side, for blocks that do not wait for each other:
+// round i (0-based) has type i % 3 + 1 and XORs into the left half when i is even.
+template <std::size_t Lanes>
+struct CastLanes {
+    const std::uint32_t* Km;
+    std::uint32_t Half[2][Lanes];  // left, right
+
+    template <int Round>
+    void Step() {
+        constexpr int into = Round % 2 == 0 ? 0 : 1;
+        const std::uint32_t km = Km[Round], kr = Km[kRotationWords + Round];
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            Half[into][l] ^= F<Round % 3 + 1>(Half[1 - into][l], km, kr);
+        }
+    }
+
+    template <int... Rounds>
+    void Forward(std::integer_sequence<int, Rounds...>) {
+        (Step<Rounds>(), ...);
+    }
+    template <int Last, int... Rounds>
+    void Backward(std::integer_sequence<int, Rounds...>) {
+        (Step<Last - Rounds>(), ...);
+    }
+};
+
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t* km, std::uint8_t rounds,
+                       std::array<BlockWords<2>, Lanes>& x) {
+    CastLanes<Lanes> c{km, {}};
+    // Decryption starts from the halves as encryption left them: (r, l).
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        c.Half[0][l] = x[l][Decrypting ? 1 : 0];
+        c.Half[1][l] = x[l][Decrypting ? 0 : 1];
+    }
+    if constexpr (Decrypting) {
+        if (rounds > 12) c.template Backward<15>(std::make_integer_sequence<int, 4>{});
+        c.template Backward<11>(std::make_integer_sequence<int, 12>{});
+    } else {
+        c.Forward(std::make_integer_sequence<int, 12>{});
+        if (rounds > 12) c.template Backward<15>(std::integer_sequence<int, 3, 2, 1, 0>{});
+    }
+    // After an even number of rounds the half last written goes first.
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        x[l] = {c.Half[Decrypting ? 0 : 1][l], c.Half[Decrypting ? 1 : 0][l]};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Cast128::ReferenceVector[32] = {
@@ -219,6 +269,16 @@ auto TCipher_Cast128::DecryptWords() const {
     return [km = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<2>& x) {
         Decrypt(km, rounds, x);
     };
+}
+
+auto TCipher_Cast128::EncryptLanes() const {
+    return [km = ScheduleAs<std::uint32_t>(), rounds = roundCount_](
+               std::array<BlockWords<2>, Lanes>& x) { CryptLanes<false>(km, rounds, x); };
+}
+
+auto TCipher_Cast128::DecryptLanes() const {
+    return [km = ScheduleAs<std::uint32_t>(), rounds = roundCount_](
+               std::array<BlockWords<2>, Lanes>& x) { CryptLanes<true>(km, rounds, x); };
 }
 
 template class TWordCipher<TCipher_Cast128, 2, WordOrder::Big>;

@@ -23,6 +23,10 @@ class TCipher_Cast128 final : public TWordCipher<TCipher_Cast128, 2, WordOrder::
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Blocks side by side, for blocks that do not wait for each other.
+    static constexpr std::size_t Lanes = 4;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
 
     std::uint8_t roundCount_ = 16;
 };

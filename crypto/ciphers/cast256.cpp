@@ -1,6 +1,7 @@
 // CAST-256 as RFC 2612 defines it, big-endian words, short keys padded with zero bytes.
 #include "crypto/ciphers/cast256.h"
 
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
@@ -95,6 +96,33 @@ inline void Decrypt(const std::uint32_t* km, BlockWords<4>& x) {
     x = {b.a, b.b, b.c, b.d};
 }
 
+// Decrypt on Lanes blocks side by side, for blocks that do not wait for each other: each step
+// of Q and QBAR is taken for every block before the next.
+template <std::size_t Lanes>
+inline void DecryptLanes(const std::uint32_t* km, std::array<BlockWords<4>, Lanes>& x) {
+    const std::uint32_t* kr = km + kRotationOffset;
+    Block b[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) b[l] = {x[l][0], x[l][1], x[l][2], x[l][3]};
+    // The subkeys of quad-round i are read backwards (see Decrypt).
+    for (int i = kQuadRounds - 1; i >= 6; --i) {
+        const std::uint32_t* m = km + 4 * i;
+        const std::uint32_t* r = kr + 4 * i;
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].c ^= F1(b[l].d, m[3], r[3]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].b ^= F2(b[l].c, m[2], r[2]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].a ^= F3(b[l].b, m[1], r[1]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].d ^= F1(b[l].a, m[0], r[0]);
+    }
+    for (int i = 5; i >= 0; --i) {
+        const std::uint32_t* m = km + 4 * i;
+        const std::uint32_t* r = kr + 4 * i;
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].d ^= F1(b[l].a, m[3], r[3]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].a ^= F3(b[l].b, m[2], r[2]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].b ^= F2(b[l].c, m[1], r[1]);
+        for (std::size_t l = 0; l < Lanes; ++l) b[l].c ^= F1(b[l].d, m[0], r[0]);
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) x[l] = {b[l].a, b[l].b, b[l].c, b[l].d};
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Cast256::ReferenceVector[32] = {
@@ -158,6 +186,12 @@ auto TCipher_Cast256::EncryptWords() const {
 
 auto TCipher_Cast256::DecryptWords() const {
     return [km = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Decrypt(km, x); };
+}
+
+auto TCipher_Cast256::DecryptLanes() const {
+    return [km = ScheduleAs<std::uint32_t>()](std::array<BlockWords<4>, Lanes>& x) {
+        lumvault::DecryptLanes(km, x);
+    };
 }
 
 template class TWordCipher<TCipher_Cast256, 4, WordOrder::Big>;

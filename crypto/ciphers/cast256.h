@@ -20,6 +20,9 @@ class TCipher_Cast256 final : public TWordCipher<TCipher_Cast256, 4, WordOrder::
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Decryption of blocks that do not wait for each other, side by side.
+    static constexpr std::size_t Lanes = 2;
+    auto DecryptLanes() const;
 };
 
 }  // namespace lumvault

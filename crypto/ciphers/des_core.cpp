@@ -2,6 +2,7 @@
 // a round as eight look-ups in tables that merge each S-box with the P permutation.
 #include "crypto/ciphers/des_core.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -111,59 +112,87 @@ inline void Rounds(std::uint32_t& l, std::uint32_t& r, const std::uint32_t* k, c
     }
 }
 
-// A block's two big-endian words (w0, w1) through the plan's passes in place. The final and
-// initial permutations between three passes cancel, so they are left out.
-template <bool Triple, bool Whitened>
-inline void PlanWords(BlockWords<2>& x, const DesPlan& plan, const BlockWords<2>& before,
-                      const BlockWords<2>& after, const SpTables& sp) {
-    std::uint32_t l = x[0], r = x[1];
-    if constexpr (Whitened) {
-        l ^= before[0];
-        r ^= before[1];
+// Sixteen rounds over Units independent halves (l, r) at once, their look-ups interleaved.
+template <std::size_t Units>
+inline void RoundsSideBySide(std::uint32_t (&l)[Units], std::uint32_t (&r)[Units],
+                             const std::uint32_t* k, const SpTables& sp) {
+    for (int round = 0; round < kRounds; round += 2, k += 4) {
+        for (std::size_t u = 0; u < Units; ++u) l[u] ^= F(r[u], k, sp);
+        for (std::size_t u = 0; u < Units; ++u) r[u] ^= F(l[u], k + 2, sp);
     }
-    InitialPermutation(l, r);
-    Rounds(l, r, plan.First, sp);
-    if constexpr (Triple) {
-        Rounds(r, l, plan.Second, sp);  // the preoutput (r, l) is the next pass's input
-        Rounds(l, r, plan.Third, sp);
-    }
-    FinalPermutation(r, l);
-    if constexpr (Whitened) {
-        r ^= after[0];
-        l ^= after[1];
-    }
-    x = {r, l};
 }
 
-// Lanes of 8 bytes side by side, each pass over every lane, with words 1 and 2 exchanged
-// between passes.
-// The lanes of a pass do not depend on each other, so their rounds are interleaved.
-template <std::size_t Lanes>
-inline void LaneWords(BlockWords<2 * Lanes>& x, const DesPlan& plan, const SpTables& sp) {
+// Blocks of one 8-byte lane, each as two big-endian words (w0, w1), through the plan's passes
+// in place, side by side. The final and initial permutations between three passes cancel, so
+// they are left out.
+template <bool Triple, bool Whitened, std::size_t Blocks>
+inline void PlanWords(std::array<BlockWords<2>, Blocks>& x, const DesPlan& plan,
+                      const BlockWords<2>& before, const BlockWords<2>& after, const SpTables& sp) {
+    std::uint32_t l[Blocks], r[Blocks];
+    for (std::size_t b = 0; b < Blocks; ++b) {
+        l[b] = x[b][0];
+        r[b] = x[b][1];
+        if constexpr (Whitened) {
+            l[b] ^= before[0];
+            r[b] ^= before[1];
+        }
+        InitialPermutation(l[b], r[b]);
+    }
+    RoundsSideBySide(l, r, plan.First, sp);
+    if constexpr (Triple) {
+        RoundsSideBySide(r, l, plan.Second, sp);  // the preoutput (r, l) is the next pass's input
+        RoundsSideBySide(l, r, plan.Third, sp);
+    }
+    for (std::size_t b = 0; b < Blocks; ++b) {
+        FinalPermutation(r[b], l[b]);
+        if constexpr (Whitened) {
+            r[b] ^= after[0];
+            l[b] ^= after[1];
+        }
+        x[b] = {r[b], l[b]};
+    }
+}
+
+// Blocks of Lanes lanes of 8 bytes, each pass over every lane, with words 1 and 2 of a block
+// exchanged between passes. The lanes of a pass do not depend on each other, nor do the
+// blocks, so all their rounds are interleaved.
+template <std::size_t Lanes, std::size_t Blocks>
+inline void LaneWords(std::array<BlockWords<2 * Lanes>, Blocks>& x, const DesPlan& plan,
+                      const SpTables& sp) {
+    constexpr std::size_t units = Lanes * Blocks;
     const std::uint32_t* const passes[3] = {plan.First, plan.Second, plan.Third};
     for (int pass = 0; pass < 3; ++pass) {
-        if (pass > 0) std::swap(x[1], x[2]);
-        std::uint32_t l[Lanes], r[Lanes];
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            l[lane] = x[2 * lane];
-            r[lane] = x[2 * lane + 1];
-            InitialPermutation(l[lane], r[lane]);
+        std::uint32_t l[units], r[units];
+        for (std::size_t b = 0; b < Blocks; ++b) {
+            if (pass > 0) std::swap(x[b][1], x[b][2]);
+            for (std::size_t lane = 0; lane < Lanes; ++lane) {
+                const std::size_t u = b * Lanes + lane;
+                l[u] = x[b][2 * lane];
+                r[u] = x[b][2 * lane + 1];
+                InitialPermutation(l[u], r[u]);
+            }
         }
-        const std::uint32_t* k = passes[pass];
-        for (int round = 0; round < kRounds; round += 2, k += 4) {
-            for (std::size_t lane = 0; lane < Lanes; ++lane) l[lane] ^= F(r[lane], k, sp);
-            for (std::size_t lane = 0; lane < Lanes; ++lane) r[lane] ^= F(l[lane], k + 2, sp);
-        }
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            FinalPermutation(r[lane], l[lane]);
-            x[2 * lane] = r[lane];
-            x[2 * lane + 1] = l[lane];
+        RoundsSideBySide(l, r, passes[pass], sp);
+        for (std::size_t b = 0; b < Blocks; ++b) {
+            for (std::size_t lane = 0; lane < Lanes; ++lane) {
+                const std::size_t u = b * Lanes + lane;
+                FinalPermutation(r[u], l[u]);
+                x[b][2 * lane] = r[u];
+                x[b][2 * lane + 1] = l[u];
+            }
         }
     }
 }
 
-// Calls run with the block transform that fits the plan and lane count, and the block's word
-// count as a constant.
+// How many blocks of each lane count go side by side through independent-block work: about
+// four DES passes at once keep the look-ups of one from waiting on another's.
+template <std::size_t Lanes>
+constexpr std::size_t kBlocksSideBySide = Lanes == 1   ? 4
+                                          : Lanes == 2 ? 2
+                                                       : 1;
+
+// Calls run with the block's word count as a constant, the number of blocks that go side by
+// side, and the transform of that many blocks that fits the plan and lane count.
 template <class Run>
 inline void WithTransform(int lanes, const DesPlan& plan, Run&& run) {
     const SpTables& sp = Sp();
@@ -172,22 +201,40 @@ inline void WithTransform(int lanes, const DesPlan& plan, Run&& run) {
         whitened ? LoadBlockWords<2, WordOrder::Big>(plan.Before) : BlockWords<2>{};
     const BlockWords<2> after =
         whitened ? LoadBlockWords<2, WordOrder::Big>(plan.After) : BlockWords<2>{};
+    const auto lanesOf = [&](auto laneCount) {
+        constexpr std::size_t n = decltype(laneCount)::value;
+        run(std::integral_constant<std::size_t, 2 * n>{},
+            std::integral_constant<std::size_t, kBlocksSideBySide<n>>{},
+            [&](auto& x) { LaneWords<n>(x, plan, sp); });
+    };
+    const auto passesOf = [&](auto triple, auto white) {
+        run(std::integral_constant<std::size_t, 2>{},
+            std::integral_constant<std::size_t, kBlocksSideBySide<1>>{}, [&](auto& x) {
+                PlanWords<decltype(triple)::value, decltype(white)::value>(x, plan, before, after,
+                                                                           sp);
+            });
+    };
     if (lanes == 2) {
-        run(std::integral_constant<std::size_t, 4>{},
-            [&](BlockWords<4>& x) { LaneWords<2>(x, plan, sp); });
+        lanesOf(std::integral_constant<std::size_t, 2>{});
     } else if (lanes == 3) {
-        run(std::integral_constant<std::size_t, 6>{},
-            [&](BlockWords<6>& x) { LaneWords<3>(x, plan, sp); });
+        lanesOf(std::integral_constant<std::size_t, 3>{});
     } else if (whitened) {
-        run(std::integral_constant<std::size_t, 2>{},
-            [&](BlockWords<2>& x) { PlanWords<false, true>(x, plan, before, after, sp); });
+        passesOf(std::false_type{}, std::true_type{});
     } else if (plan.Second != nullptr) {
-        run(std::integral_constant<std::size_t, 2>{},
-            [&](BlockWords<2>& x) { PlanWords<true, false>(x, plan, before, after, sp); });
+        passesOf(std::true_type{}, std::false_type{});
     } else {
-        run(std::integral_constant<std::size_t, 2>{},
-            [&](BlockWords<2>& x) { PlanWords<false, false>(x, plan, before, after, sp); });
+        passesOf(std::false_type{}, std::false_type{});
     }
+}
+
+// One block through a transform of several.
+template <std::size_t W, class Transform>
+inline auto OneAtATime(Transform& transform) {
+    return [&transform](BlockWords<W>& x) {
+        std::array<BlockWords<W>, 1> one{x};
+        transform(one);
+        x = one[0];
+    };
 }
 
 inline std::uint32_t KeyBit(const std::uint8_t* key, int bit) {
@@ -249,16 +296,20 @@ void DesTransformTriple(std::uint8_t* block, const std::uint32_t* first,
 }
 
 void DesPlanBlocks(std::uint8_t* data, std::size_t blocks, int lanes, const DesPlan& plan) {
-    WithTransform(lanes, plan, [&](auto words, auto&& transform) {
-        TransformWords<decltype(words)::value, WordOrder::Big>(data, blocks, transform);
+    WithTransform(lanes, plan, [&](auto words, auto sideBySide, auto&& transform) {
+        constexpr std::size_t w = decltype(words)::value;
+        constexpr std::size_t n = decltype(sideBySide)::value;
+        const auto many = [&](std::array<BlockWords<w>, n>& x) { transform(x); };
+        TransformWordLanes<w, WordOrder::Big, n>(data, blocks, many, OneAtATime<w>(transform));
     });
 }
 
 void DesPlanChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
                   std::uint8_t* feedback, bool cts, int lanes, const DesPlan& plan) {
-    WithTransform(lanes, plan, [&](auto words, auto&& transform) {
-        ChainEncryptWords<decltype(words)::value, WordOrder::Big>(source, dest, blocks, feedback,
-                                                                  cts, transform);
+    WithTransform(lanes, plan, [&](auto words, auto, auto&& transform) {
+        constexpr std::size_t w = decltype(words)::value;
+        ChainEncryptWords<w, WordOrder::Big>(source, dest, blocks, feedback, cts,
+                                             OneAtATime<w>(transform));
     });
 }
 

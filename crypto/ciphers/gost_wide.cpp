@@ -1,5 +1,7 @@
 #include "crypto/ciphers/gost_wide.h"
 
+#include "crypto/processor_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define LUMVAULT_GOST_WIDE 1
@@ -17,15 +19,8 @@ namespace {
 enum class Kind { None, Avx2, Vbmi };
 
 Kind WidestKind() {
-    static const Kind kind = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512f")) {
-            return Kind::Vbmi;
-        }
-        return __builtin_cpu_supports("avx2") ? Kind::Avx2 : Kind::None;
-    }();
-    return kind;
+    if (UseProcessorFeature(ProcessorFeature::Avx512Vbmi)) return Kind::Vbmi;
+    return UseProcessorFeature(ProcessorFeature::Avx2) ? Kind::Avx2 : Kind::None;
 }
 
 // ---- AVX2: eight blocks a vector; a 16-entry shuffle per S-box, kept to its byte by a mask.

@@ -1,10 +1,12 @@
 // IDEA as published by X. Lai and J. Massey, with big-endian 16-bit words.
 #include "crypto/ciphers/idea.h"
 
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
+#include "crypto/ciphers/idea_wide.h"
 #include "crypto/word_cipher_impl.h"
 #include "platform/secure_wipe.h"
 
@@ -71,6 +73,35 @@ inline void Crypt(const std::uint16_t* k, BlockWords<2>& block) {
     block[1] = (((x2 + k[2]) & 0xFFFF) << 16) | Mul(x4, k[3]);
 }
 
+// Crypt on Lanes blocks side by side, for blocks that do not wait for each other.
+template <std::size_t Lanes>
+inline void CryptLanes(const std::uint16_t* k, std::array<BlockWords<2>, Lanes>& block) {
+    std::uint32_t x1[Lanes], x2[Lanes], x3[Lanes], x4[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        x1[l] = block[l][0] >> 16, x2[l] = block[l][0] & 0xFFFF;
+        x3[l] = block[l][1] >> 16, x4[l] = block[l][1] & 0xFFFF;
+    }
+    for (int round = 0; round < 8; ++round, k += 6) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const std::uint32_t a = Mul(x1[l], k[0]);
+            const std::uint32_t b = (x2[l] + k[1]) & 0xFFFF;
+            const std::uint32_t c = (x3[l] + k[2]) & 0xFFFF;
+            const std::uint32_t d = Mul(x4[l], k[3]);
+            const std::uint32_t e = Mul(a ^ c, k[4]);
+            const std::uint32_t t = Mul((e + (b ^ d)) & 0xFFFF, k[5]);
+            const std::uint32_t u = (e + t) & 0xFFFF;
+            x1[l] = a ^ t;
+            x2[l] = c ^ t;
+            x3[l] = b ^ u;
+            x4[l] = d ^ u;
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        block[l][0] = (Mul(x1[l], k[0]) << 16) | ((x3[l] + k[1]) & 0xFFFF);
+        block[l][1] = (((x2[l] + k[2]) & 0xFFFF) << 16) | Mul(x4[l], k[3]);
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_IDEA::ReferenceVector[32] = {
@@ -121,6 +152,26 @@ auto TCipher_IDEA::EncryptWords() const {
 
 auto TCipher_IDEA::DecryptWords() const {
     return [k = ScheduleAs<std::uint16_t>() + kSubkeys](BlockWords<2>& x) { Crypt(k, x); };
+}
+
+auto TCipher_IDEA::EncryptLanes() const {
+    return [k = ScheduleAs<std::uint16_t>()](std::array<BlockWords<2>, Lanes>& x) {
+        CryptLanes(k, x);
+    };
+}
+
+auto TCipher_IDEA::DecryptLanes() const {
+    return [k = ScheduleAs<std::uint16_t>() + kSubkeys](std::array<BlockWords<2>, Lanes>& x) {
+        CryptLanes(k, x);
+    };
+}
+
+std::size_t TCipher_IDEA::EncryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return idea_wide::Transform(ScheduleAs<std::uint16_t>(), data, blocks);
+}
+
+std::size_t TCipher_IDEA::DecryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return idea_wide::Transform(ScheduleAs<std::uint16_t>() + kSubkeys, data, blocks);
 }
 
 template class TWordCipher<TCipher_IDEA, 2, WordOrder::Big>;

@@ -20,6 +20,12 @@ class TCipher_IDEA final : public TWordCipher<TCipher_IDEA, 2, WordOrder::Big> {
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Blocks side by side in the plain code; more at once in vectors (idea_wide.h).
+    static constexpr std::size_t Lanes = 4;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
+    std::size_t EncryptWide(std::uint8_t* data, std::size_t blocks) const;
+    std::size_t DecryptWide(std::uint8_t* data, std::size_t blocks) const;
 };
 
 }  // namespace lumvault

@@ -6,6 +6,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rc2_tables.h"
+#include "crypto/ciphers/rc2_wide.h"
 
 namespace lumvault {
 namespace {
@@ -59,50 +60,133 @@ void TCipher_RC2::SetupSchedule(const std::uint8_t* key, std::int32_t size) {
     l[0] = Rc2PiTable[l[0]];
 }
 
-void TCipher_RC2::EncryptBlock(std::uint8_t* block) {
-    const std::uint8_t* l = Schedule();
-    std::uint16_t r0 = LoadLE16(block), r1 = LoadLE16(block + 2);
-    std::uint16_t r2 = LoadLE16(block + 4), r3 = LoadLE16(block + 6);
+namespace {
+
+// The four 16-bit words of Lanes blocks; the rounds run them side by side, for blocks that do
+// not wait for each other, and one block is simply Lanes = 1.
+template <std::size_t Lanes>
+struct Words {
+    std::uint16_t R[4][Lanes];
+};
+
+template <std::size_t Lanes>
+inline Words<Lanes> LoadWords(const std::uint8_t* data) {
+    Words<Lanes> w;
+    for (std::size_t b = 0; b < Lanes; ++b) {
+        for (std::size_t i = 0; i < 4; ++i) w.R[i][b] = LoadLE16(data + 8 * b + 2 * i);
+    }
+    return w;
+}
+
+template <std::size_t Lanes>
+inline void StoreWords(std::uint8_t* data, const Words<Lanes>& w) {
+    for (std::size_t b = 0; b < Lanes; ++b) {
+        for (std::size_t i = 0; i < 4; ++i) StoreLE16(data + 8 * b + 2 * i, w.R[i][b]);
+    }
+}
+
+template <std::size_t Lanes>
+inline void EncryptWords(const std::uint8_t* l, Words<Lanes>& w) {
+    auto& [r0, r1, r2, r3] = w.R;
     for (int round = 0; round < 16; ++round) {
         const unsigned j = 4 * static_cast<unsigned>(round);
-        r0 = Rotl16(Sum(r0, K(l, j), r3 & r2, ~r3 & r1), 1);
-        r1 = Rotl16(Sum(r1, K(l, j + 1), r0 & r3, ~r0 & r2), 2);
-        r2 = Rotl16(Sum(r2, K(l, j + 2), r1 & r0, ~r1 & r3), 3);
-        r3 = Rotl16(Sum(r3, K(l, j + 3), r2 & r1, ~r2 & r0), 5);
+        for (std::size_t b = 0; b < Lanes; ++b) {
+            r0[b] = Rotl16(Sum(r0[b], K(l, j), r3[b] & r2[b], ~r3[b] & r1[b]), 1);
+            r1[b] = Rotl16(Sum(r1[b], K(l, j + 1), r0[b] & r3[b], ~r0[b] & r2[b]), 2);
+            r2[b] = Rotl16(Sum(r2[b], K(l, j + 2), r1[b] & r0[b], ~r1[b] & r3[b]), 3);
+            r3[b] = Rotl16(Sum(r3[b], K(l, j + 3), r2[b] & r1[b], ~r2[b] & r0[b]), 5);
+        }
         if (MashAfter(round)) {
-            r0 = static_cast<std::uint16_t>(r0 + K(l, r3 & 63));
-            r1 = static_cast<std::uint16_t>(r1 + K(l, r0 & 63));
-            r2 = static_cast<std::uint16_t>(r2 + K(l, r1 & 63));
-            r3 = static_cast<std::uint16_t>(r3 + K(l, r2 & 63));
+            for (std::size_t b = 0; b < Lanes; ++b) {
+                r0[b] = static_cast<std::uint16_t>(r0[b] + K(l, r3[b] & 63));
+                r1[b] = static_cast<std::uint16_t>(r1[b] + K(l, r0[b] & 63));
+                r2[b] = static_cast<std::uint16_t>(r2[b] + K(l, r1[b] & 63));
+                r3[b] = static_cast<std::uint16_t>(r3[b] + K(l, r2[b] & 63));
+            }
         }
     }
-    StoreLE16(block, r0);
-    StoreLE16(block + 2, r1);
-    StoreLE16(block + 4, r2);
-    StoreLE16(block + 6, r3);
+}
+
+template <std::size_t Lanes>
+inline void DecryptWords(const std::uint8_t* l, Words<Lanes>& w) {
+    auto& [r0, r1, r2, r3] = w.R;
+    for (int round = 15; round >= 0; --round) {
+        const unsigned j = 4 * static_cast<unsigned>(round);
+        for (std::size_t b = 0; b < Lanes; ++b) {
+            r3[b] = Difference(Rotr16(r3[b], 5), K(l, j + 3), r2[b] & r1[b], ~r2[b] & r0[b]);
+            r2[b] = Difference(Rotr16(r2[b], 3), K(l, j + 2), r1[b] & r0[b], ~r1[b] & r3[b]);
+            r1[b] = Difference(Rotr16(r1[b], 2), K(l, j + 1), r0[b] & r3[b], ~r0[b] & r2[b]);
+            r0[b] = Difference(Rotr16(r0[b], 1), K(l, j), r3[b] & r2[b], ~r3[b] & r1[b]);
+        }
+        if (MashAfter(round - 1)) {
+            for (std::size_t b = 0; b < Lanes; ++b) {
+                r3[b] = static_cast<std::uint16_t>(r3[b] - K(l, r2[b] & 63));
+                r2[b] = static_cast<std::uint16_t>(r2[b] - K(l, r1[b] & 63));
+                r1[b] = static_cast<std::uint16_t>(r1[b] - K(l, r0[b] & 63));
+                r0[b] = static_cast<std::uint16_t>(r0[b] - K(l, r3[b] & 63));
+            }
+        }
+    }
+}
+
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptInPlace(const std::uint8_t* l, std::uint8_t* data) {
+    Words<Lanes> w = LoadWords<Lanes>(data);
+    if constexpr (Decrypting) {
+        DecryptWords(l, w);
+    } else {
+        EncryptWords(l, w);
+    }
+    StoreWords(data, w);
+}
+
+// Blocks in vectors where the processor has them, then two side by side, the rest one at a
+// time.
+constexpr std::size_t kLanes = 2;
+
+template <bool Decrypting>
+void CryptBlocks(const std::uint8_t* l, std::uint8_t* data, std::size_t blocks) {
+    std::size_t b =
+        Decrypting ? rc2_wide::Decrypt(l, data, blocks) : rc2_wide::Encrypt(l, data, blocks);
+    for (; b + kLanes <= blocks; b += kLanes) CryptInPlace<Decrypting, kLanes>(l, data + 8 * b);
+    for (; b < blocks; ++b) CryptInPlace<Decrypting, 1>(l, data + 8 * b);
+}
+
+}  // namespace
+
+void TCipher_RC2::EncryptBlock(std::uint8_t* block) {
+    CryptInPlace<false, 1>(Schedule(), block);
 }
 
 void TCipher_RC2::DecryptBlock(std::uint8_t* block) {
+    CryptInPlace<true, 1>(Schedule(), block);
+}
+
+void TCipher_RC2::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    CryptBlocks<false>(Schedule(), data, blocks);
+}
+
+void TCipher_RC2::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    CryptBlocks<true>(Schedule(), data, blocks);
+}
+
+void TCipher_RC2::EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                               std::uint8_t* feedback, bool cts) {
+    // The chain stays in a register: XOR commutes with the byte order, so it is kept as one
+    // little-endian 64-bit word.
     const std::uint8_t* l = Schedule();
-    std::uint16_t r0 = LoadLE16(block), r1 = LoadLE16(block + 2);
-    std::uint16_t r2 = LoadLE16(block + 4), r3 = LoadLE16(block + 6);
-    for (int round = 15; round >= 0; --round) {
-        const unsigned j = 4 * static_cast<unsigned>(round);
-        r3 = Difference(Rotr16(r3, 5), K(l, j + 3), r2 & r1, ~r2 & r0);
-        r2 = Difference(Rotr16(r2, 3), K(l, j + 2), r1 & r0, ~r1 & r3);
-        r1 = Difference(Rotr16(r1, 2), K(l, j + 1), r0 & r3, ~r0 & r2);
-        r0 = Difference(Rotr16(r0, 1), K(l, j), r3 & r2, ~r3 & r1);
-        if (MashAfter(round - 1)) {
-            r3 = static_cast<std::uint16_t>(r3 - K(l, r2 & 63));
-            r2 = static_cast<std::uint16_t>(r2 - K(l, r1 & 63));
-            r1 = static_cast<std::uint16_t>(r1 - K(l, r0 & 63));
-            r0 = static_cast<std::uint16_t>(r0 - K(l, r3 & 63));
-        }
+    std::uint64_t f = LoadLE64(feedback);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::uint64_t p = LoadLE64(source + 8 * b) ^ f;
+        Words<1> w;
+        for (std::size_t i = 0; i < 4; ++i) w.R[i][0] = static_cast<std::uint16_t>(p >> (16 * i));
+        EncryptWords(l, w);
+        std::uint64_t c = 0;
+        for (std::size_t i = 0; i < 4; ++i) c |= std::uint64_t{w.R[i][0]} << (16 * i);
+        StoreLE64(dest + 8 * b, c);
+        f = cts ? f ^ c : c;
     }
-    StoreLE16(block, r0);
-    StoreLE16(block + 2, r1);
-    StoreLE16(block + 4, r2);
-    StoreLE16(block + 6, r3);
+    StoreLE64(feedback, f);
 }
 
 }  // namespace lumvault

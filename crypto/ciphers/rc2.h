@@ -17,6 +17,10 @@ class TCipher_RC2 final : public TCipher {
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
+                      std::uint8_t* feedback, bool cts) override;
 };
 
 }  // namespace lumvault

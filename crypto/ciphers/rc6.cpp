@@ -1,6 +1,8 @@
 // RC6 with 32-bit little-endian words, as its designers defined it.
 #include "crypto/ciphers/rc6.h"
 
+#include <array>
+
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rc5_key_expansion.h"
@@ -58,6 +60,34 @@ inline void Decrypt(const std::uint32_t* s, int rounds, BlockWords<4>& x) {
     x[3] = d - s[1];
 }
 
+// Decrypt on Lanes blocks side by side, for blocks that do not wait for each other; the words
+// are renamed each round instead of moved.
+template <std::size_t Lanes>
+inline void DecryptLanes(const std::uint32_t* s, int rounds, std::array<BlockWords<4>, Lanes>& x) {
+    std::uint32_t a[Lanes], b[Lanes], c[Lanes], d[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        a[l] = x[l][0] - s[2 * rounds + 2];
+        b[l] = x[l][1];
+        c[l] = x[l][2] - s[2 * rounds + 3];
+        d[l] = x[l][3];
+    }
+    for (int i = rounds; i >= 1; --i) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            // (A, B, C, D) := (D, A, B, C)
+            const std::uint32_t na = d[l], nb = a[l], nc = b[l], nd = c[l];
+            const std::uint32_t u = F(nb);
+            const std::uint32_t v = F(nd);
+            c[l] = Rotr32(nc - s[2 * i + 1], static_cast<int>(u & 31)) ^ v;
+            a[l] = Rotr32(na - s[2 * i], static_cast<int>(v & 31)) ^ u;
+            b[l] = nb;
+            d[l] = nd;
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        x[l] = {a[l], b[l] - s[0], c[l], d[l] - s[1]};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_RC6::ReferenceVector[32] = {
@@ -85,6 +115,11 @@ auto TCipher_RC6::DecryptWords() const {
     return [s = ScheduleAs<std::uint32_t>(), rounds = roundCount_](BlockWords<4>& x) {
         Decrypt(s, rounds, x);
     };
+}
+
+auto TCipher_RC6::DecryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>(), rounds = roundCount_](
+               std::array<BlockWords<4>, Lanes>& x) { lumvault::DecryptLanes(s, rounds, x); };
 }
 
 template class TWordCipher<TCipher_RC6, 4, WordOrder::Little>;

@@ -24,6 +24,9 @@ class TCipher_RC6 final : public TWordCipher<TCipher_RC6, 4, WordOrder::Little> 
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Decryption of blocks that do not wait for each other, side by side.
+    static constexpr std::size_t Lanes = 2;
+    auto DecryptLanes() const;
 
     std::int32_t roundCount_ = 0;
 };

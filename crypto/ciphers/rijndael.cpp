@@ -8,10 +8,17 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers/rijndael_rounds.h"
+#include "crypto/processor_features.h"
 #include "platform/secure_wipe.h"
 
 namespace lumvault {
 namespace {
+
+// The AES instructions where the processor has them (and the plain code is not asked for); the
+// tables give the same results everywhere.
+bool UseAesInstructions() {
+    return UseProcessorFeature(ProcessorFeature::Aes);
+}
 
 constexpr int kMaxRounds = 14;
 constexpr std::size_t kKeyWords = 8;
@@ -19,10 +26,6 @@ constexpr std::size_t kKeyWords = 8;
 // The round constants x^(i) in GF(2^8); at most ten are used (128-bit keys, ten passes).
 constexpr std::uint8_t kRoundConstant[10] = {0x01, 0x02, 0x04, 0x08, 0x10,
                                              0x20, 0x40, 0x80, 0x1B, 0x36};
-
-// The round code is chosen once; before the choice is made the flag reads false and the tables
-// run, which give the same results.
-const bool kUseAesInstructions = rijndael::HasAesInstructions();
 
 }  // namespace
 
@@ -84,7 +87,7 @@ void TCipher_Rijndael::WipeOwnState() {
 
 void TCipher_Rijndael::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    if (kUseAesInstructions) {
+    if (UseAesInstructions()) {
         rijndael::EncryptWithAesInstructions(w, roundCount_, data, blocks);
     } else {
         rijndael::EncryptWithTables(w, roundCount_, data, blocks);
@@ -93,7 +96,7 @@ void TCipher_Rijndael::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
 
 void TCipher_Rijndael::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
     const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    if (kUseAesInstructions) {
+    if (UseAesInstructions()) {
         rijndael::DecryptWithAesInstructions(w, roundCount_, data, blocks);
     } else {
         rijndael::DecryptWithTables(w, roundCount_, data, blocks);
@@ -103,11 +106,21 @@ void TCipher_Rijndael::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
 void TCipher_Rijndael::EncryptChain(const std::uint8_t* source, std::uint8_t* dest,
                                     std::size_t blocks, std::uint8_t* feedback, bool cts) {
     const std::uint32_t* w = ScheduleAs<std::uint32_t>();
-    if (kUseAesInstructions) {
+    if (UseAesInstructions()) {
         rijndael::ChainEncryptWithAesInstructions(w, roundCount_, source, dest, blocks, feedback,
                                                   cts);
     } else {
         rijndael::ChainEncryptWithTables(w, roundCount_, source, dest, blocks, feedback, cts);
+    }
+}
+
+void TCipher_Rijndael::DecryptChain(std::uint8_t* data, std::size_t blocks, std::uint8_t* feedback,
+                                    std::uint8_t* lastCipher, bool cts) {
+    if (UseAesInstructions()) {
+        rijndael::ChainDecryptWithAesInstructions(ScheduleAs<std::uint32_t>(), roundCount_, data,
+                                                  blocks, feedback, lastCipher, cts);
+    } else {
+        TCipher::DecryptChain(data, blocks, feedback, lastCipher, cts);
     }
 }
 

@@ -27,6 +27,8 @@ class TCipher_Rijndael final : public TCipher {
     void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
     void EncryptChain(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks,
                       std::uint8_t* feedback, bool cts) override;
+    void DecryptChain(std::uint8_t* data, std::size_t blocks, std::uint8_t* feedback,
+                      std::uint8_t* lastCipher, bool cts) override;
 
   private:
     Secret<std::int32_t> roundCount_;

@@ -4,6 +4,7 @@
 #include "crypto/ciphers/rijndael_rounds.h"
 
 #include <array>
+#include <cstring>
 
 #include "crypto/bytes.h"
 
@@ -313,6 +314,45 @@ LUMVAULT_AES_TARGET void ChainEncryptAes(const std::uint32_t* schedule, const st
     StoreBlock(feedback, f);
 }
 
+// cmCTS / cmCBC decryption chaining as it goes: the chain value of each block is known before
+// its rounds end, so it is folded into the last round key (AESDECLAST ends with an XOR).
+template <int Rounds>
+LUMVAULT_AES_TARGET void ChainDecryptAes(const std::uint32_t* schedule, std::uint8_t* data,
+                                         std::size_t blocks, std::uint8_t* feedback,
+                                         std::uint8_t* lastCipher, bool cts) {
+    __m128i k[15];
+    LoadRoundKeys<Rounds>(schedule + kDecryptionKeyOffset, k);
+    __m128i f = LoadBlock(feedback);
+    __m128i c = f;
+    std::size_t i = 0;
+    for (; i + kLanes <= blocks; i += kLanes) {
+        std::uint8_t* p = data + 16 * i;
+        __m128i b[kLanes], last[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            c = LoadBlock(p + 16 * j);
+            last[j] = _mm_xor_si128(f, k[0]);
+            f = cts ? _mm_xor_si128(f, c) : c;
+            b[j] = _mm_xor_si128(c, k[Rounds]);
+        }
+        for (int r = Rounds - 1; r >= 1; --r) {
+            for (std::size_t j = 0; j < kLanes; ++j) b[j] = _mm_aesdec_si128(b[j], k[r]);
+        }
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            StoreBlock(p + 16 * j, _mm_aesdeclast_si128(b[j], last[j]));
+        }
+    }
+    for (; i < blocks; ++i) {
+        std::uint8_t* p = data + 16 * i;
+        c = LoadBlock(p);
+        __m128i b = _mm_xor_si128(c, k[Rounds]);
+        for (int r = Rounds - 1; r >= 1; --r) b = _mm_aesdec_si128(b, k[r]);
+        StoreBlock(p, _mm_aesdeclast_si128(b, _mm_xor_si128(f, k[0])));
+        f = cts ? _mm_xor_si128(f, c) : c;
+    }
+    StoreBlock(feedback, f);
+    StoreBlock(lastCipher, c);
+}
+
 }  // namespace
 
 bool HasAesInstructions() {
@@ -367,6 +407,23 @@ LUMVAULT_AES_TARGET void ChainEncryptWithAesInstructions(const std::uint32_t* sc
     }
 }
 
+LUMVAULT_AES_TARGET void ChainDecryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
+                                                         std::uint8_t* data, std::size_t blocks,
+                                                         std::uint8_t* feedback,
+                                                         std::uint8_t* lastCipher, bool cts) {
+    switch (rounds) {
+        case 10:
+            ChainDecryptAes<10>(schedule, data, blocks, feedback, lastCipher, cts);
+            break;
+        case 12:
+            ChainDecryptAes<12>(schedule, data, blocks, feedback, lastCipher, cts);
+            break;
+        default:
+            ChainDecryptAes<14>(schedule, data, blocks, feedback, lastCipher, cts);
+            break;
+    }
+}
+
 #else
 
 bool HasAesInstructions() {
@@ -388,6 +445,24 @@ void ChainEncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
                                      const std::uint8_t* source, std::uint8_t* dest,
                                      std::size_t blocks, std::uint8_t* feedback, bool cts) {
     ChainEncryptWithTables(schedule, rounds, source, dest, blocks, feedback, cts);
+}
+
+void ChainDecryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::uint8_t* data,
+                                     std::size_t blocks, std::uint8_t* feedback,
+                                     std::uint8_t* lastCipher, bool cts) {
+    std::uint8_t c[16] = {};
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint8_t* p = data + 16 * i;
+        std::memcpy(c, p, 16);
+        DecryptWithTables(schedule, rounds, p, 1);
+        XorBytes(p, p, feedback, 16);
+        if (cts) {
+            XorBytes(feedback, feedback, c, 16);
+        } else {
+            std::memcpy(feedback, c, 16);
+        }
+    }
+    std::memcpy(lastCipher, c, 16);
 }
 
 #endif

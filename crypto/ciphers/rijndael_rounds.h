@@ -36,5 +36,11 @@ void DecryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::
 void ChainEncryptWithAesInstructions(const std::uint32_t* schedule, int rounds,
                                      const std::uint8_t* source, std::uint8_t* dest,
                                      std::size_t blocks, std::uint8_t* feedback, bool cts);
+// cmCTS / cmCBC decryption of whole blocks in place, continuing the chain in feedback (16
+// bytes): P = D(C) xor F, then F := F xor C (cts) or F := C; lastCipher receives the last
+// ciphertext block. blocks is at least 1.
+void ChainDecryptWithAesInstructions(const std::uint32_t* schedule, int rounds, std::uint8_t* data,
+                                     std::size_t blocks, std::uint8_t* feedback,
+                                     std::uint8_t* lastCipher, bool cts);
 
 }  // namespace lumvault::rijndael

@@ -1,6 +1,7 @@
 // Skipjack after NIST, "SKIPJACK and KEA Algorithm Specifications", version 2.0 (1998).
 #include "crypto/ciphers/skipjack.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -113,6 +114,25 @@ inline void Decrypt(const std::uint8_t* t, BlockWords<2>& x) {
     x = Join(b);
 }
 
+// Decrypt on Lanes blocks side by side, for blocks that do not wait for each other: each step
+// is taken for every block before the next, so their look-up chains overlap.
+template <std::size_t Lanes, int... K>
+inline void DecryptStepsSideBySide(const std::uint8_t* t, Words (&b)[Lanes],
+                                   std::integer_sequence<int, K...>) {
+    const auto step = [&](auto k) {
+        for (std::size_t l = 0; l < Lanes; ++l) DecryptStep<decltype(k)::value>(t, b[l]);
+    };
+    (step(std::integral_constant<int, 31 - K>{}), ...);
+}
+
+template <std::size_t Lanes>
+inline void DecryptLanes(const std::uint8_t* t, std::array<BlockWords<2>, Lanes>& x) {
+    Words b[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) b[l] = Split(x[l]);
+    DecryptStepsSideBySide(t, b, std::make_integer_sequence<int, 32>{});
+    for (std::size_t l = 0; l < Lanes; ++l) x[l] = Join(b[l]);
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Skipjack::ReferenceVector[32] = {
@@ -143,6 +163,11 @@ auto TCipher_Skipjack::EncryptWords() const {
 
 auto TCipher_Skipjack::DecryptWords() const {
     return [t = KeySchedule()](BlockWords<2>& x) { Decrypt(t, x); };
+}
+
+auto TCipher_Skipjack::DecryptLanes() const {
+    return
+        [t = KeySchedule()](std::array<BlockWords<2>, Lanes>& x) { lumvault::DecryptLanes(t, x); };
 }
 
 template class TWordCipher<TCipher_Skipjack, 2, WordOrder::Big>;

@@ -20,6 +20,9 @@ class TCipher_Skipjack final : public TWordCipher<TCipher_Skipjack, 2, WordOrder
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Decryption of blocks that do not wait for each other, side by side.
+    static constexpr std::size_t Lanes = 4;
+    auto DecryptLanes() const;
 };
 
 }  // namespace lumvault

@@ -3,10 +3,12 @@
 #include "crypto/ciphers/tea.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
 #include "crypto/bytes.h"
+#include "crypto/ciphers/tea_wide.h"
 #include "crypto/word_cipher_impl.h"
 
 namespace lumvault {
@@ -76,6 +78,49 @@ inline void TeanDecrypt(const std::uint32_t (&k)[4], std::int32_t cycles, BlockW
     x = {y, z};
 }
 
+// Lanes blocks side by side, for blocks that do not wait for each other; the terms are those
+// of the one-block rounds above, each formed from the current word.
+template <bool Extended, bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t (&k)[4], std::int32_t cycles,
+                       std::array<BlockWords<2>, Lanes>& x) {
+    std::uint32_t y[Lanes], z[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) y[l] = x[l][0], z[l] = x[l][1];
+    const auto teaTerm = [](std::uint32_t v, std::uint32_t sum, std::uint32_t ka,
+                            std::uint32_t kb) {
+        return ((((v << 4) + ka) ^ v) + sum) ^ ((v >> 5) + kb);
+    };
+    const auto extendedTerm = [](std::uint32_t v, std::uint32_t sum, std::uint32_t key) {
+        return ((sum ^ v) + key) + ((v << 4) ^ (v >> 5));
+    };
+    std::uint32_t sum = Decrypting ? kDelta * static_cast<std::uint32_t>(cycles) : 0;
+    for (std::int32_t i = cycles; i > 0; --i) {
+        if constexpr (!Extended) {
+            if constexpr (Decrypting) {
+                for (std::size_t l = 0; l < Lanes; ++l) z[l] -= teaTerm(y[l], sum, k[2], k[3]);
+                for (std::size_t l = 0; l < Lanes; ++l) y[l] -= teaTerm(z[l], sum, k[0], k[1]);
+                sum -= kDelta;
+            } else {
+                sum += kDelta;
+                for (std::size_t l = 0; l < Lanes; ++l) y[l] += teaTerm(z[l], sum, k[0], k[1]);
+                for (std::size_t l = 0; l < Lanes; ++l) z[l] += teaTerm(y[l], sum, k[2], k[3]);
+            }
+        } else if constexpr (Decrypting) {
+            const std::uint32_t before = sum - kDelta;
+            const std::uint32_t ka = k[(sum >> 11) & 3], kb = k[before & 3];
+            for (std::size_t l = 0; l < Lanes; ++l) z[l] -= extendedTerm(y[l], sum, ka);
+            for (std::size_t l = 0; l < Lanes; ++l) y[l] -= extendedTerm(z[l], before, kb);
+            sum = before;
+        } else {
+            const std::uint32_t after = sum + kDelta;
+            const std::uint32_t kb = k[sum & 3], ka = k[(after >> 11) & 3];
+            for (std::size_t l = 0; l < Lanes; ++l) y[l] += extendedTerm(z[l], sum, kb);
+            for (std::size_t l = 0; l < Lanes; ++l) z[l] += extendedTerm(y[l], after, ka);
+            sum = after;
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) x[l] = {y[l], z[l]};
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_TEA::ReferenceVector[32] = {
@@ -122,6 +167,48 @@ auto TCipher_TEAN::EncryptWords() const {
 auto TCipher_TEAN::DecryptWords() const {
     return
         [k = LoadKeyWords(), cycles = Cycles()](BlockWords<2>& x) { TeanDecrypt(k.K, cycles, x); };
+}
+
+template <bool Extended, bool Decrypting>
+auto TCipher_TEA::LanesOf() const {
+    return [k = LoadKeyWords(), cycles = cycles_](std::array<BlockWords<2>, Lanes>& x) {
+        CryptLanes<Extended, Decrypting>(k.K, cycles, x);
+    };
+}
+
+template <bool Extended, bool Decrypting>
+std::size_t TCipher_TEA::Wide(std::uint8_t* data, std::size_t blocks) const {
+    const KeyWords k = LoadKeyWords();
+    const auto arrangement =
+        Extended ? tea_wide::Arrangement::Extended : tea_wide::Arrangement::Tea;
+    return Decrypting ? tea_wide::Decrypt(arrangement, k.K, cycles_, data, blocks)
+                      : tea_wide::Encrypt(arrangement, k.K, cycles_, data, blocks);
+}
+
+auto TCipher_TEA::EncryptLanes() const {
+    return LanesOf<false, false>();
+}
+auto TCipher_TEA::DecryptLanes() const {
+    return LanesOf<false, true>();
+}
+std::size_t TCipher_TEA::EncryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return Wide<false, false>(data, blocks);
+}
+std::size_t TCipher_TEA::DecryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return Wide<false, true>(data, blocks);
+}
+
+auto TCipher_TEAN::EncryptLanes() const {
+    return LanesOf<true, false>();
+}
+auto TCipher_TEAN::DecryptLanes() const {
+    return LanesOf<true, true>();
+}
+std::size_t TCipher_TEAN::EncryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return Wide<true, false>(data, blocks);
+}
+std::size_t TCipher_TEAN::DecryptWide(std::uint8_t* data, std::size_t blocks) const {
+    return Wide<true, true>(data, blocks);
 }
 
 template class TWordCipher<TCipher_TEA, 2, WordOrder::Little>;

@@ -32,11 +32,22 @@ class TCipher_TEA : public TWordCipher<TCipher_TEA, 2, WordOrder::Little> {
     KeyWords LoadKeyWords() const;
     std::int32_t Cycles() const { return cycles_; }
 
+    // Blocks side by side in the plain code; more at once in vectors (tea_wide.h).
+    static constexpr std::size_t Lanes = 4;
+    template <bool Extended, bool Decrypting>
+    auto LanesOf() const;
+    template <bool Extended, bool Decrypting>
+    std::size_t Wide(std::uint8_t* data, std::size_t blocks) const;
+
   private:
     friend TWordCipher;
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
+    std::size_t EncryptWide(std::uint8_t* data, std::size_t blocks) const;
+    std::size_t DecryptWide(std::uint8_t* data, std::size_t blocks) const;
 
     std::int32_t cycles_ = 0;
 };
@@ -53,6 +64,10 @@ class TCipher_TEAN final : public TWordCipher<TCipher_TEAN, 2, WordOrder::Little
     friend TWordCipher;
     auto EncryptWords() const;
     auto DecryptWords() const;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
+    std::size_t EncryptWide(std::uint8_t* data, std::size_t blocks) const;
+    std::size_t DecryptWide(std::uint8_t* data, std::size_t blocks) const;
 };
 
 }  // namespace lumvault

@@ -166,6 +166,55 @@ inline void Decrypt(const std::uint32_t* w, BlockWords<4>& x) {
     x = {r0 ^ w[0], r1 ^ w[1], r2 ^ w[2], r3 ^ w[3]};
 }
 
+// Encrypt or Decrypt on Lanes blocks side by side, for blocks that do not wait for each other:
+// the same rounds, with each step taken for every block before the next.
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t* w, std::array<BlockWords<4>, Lanes>& x) {
+    const RoundTables s{w + kSubkeys};
+    // Encryption reads (r0, r1, r2, r3) and writes r2, r3 then r0, r1; decryption reads
+    // (r2, r3, r0, r1) and writes them in the other order, with the subkeys backwards.
+    constexpr std::size_t a0 = Decrypting ? 2 : 0, a1 = a0 + 1;
+    constexpr std::size_t b0 = Decrypting ? 0 : 2, b1 = b0 + 1;
+    const std::uint32_t* in = Decrypting ? w + 4 : w;
+    const std::uint32_t* out = Decrypting ? w : w + 4;
+    std::uint32_t r[4][Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        r[a0][l] = x[l][0] ^ in[0];
+        r[a1][l] = x[l][1] ^ in[1];
+        r[b0][l] = x[l][2] ^ in[2];
+        r[b1][l] = x[l][3] ^ in[3];
+    }
+    // One round: the words f0, f1 feed g; the words e0, e1 take its output with subkeys k0, k1.
+    const auto round = [&](std::size_t f0, std::size_t f1, std::size_t e0, std::size_t e1,
+                           std::uint32_t k0, std::uint32_t k1) {
+        std::uint32_t t0[Lanes], t1[Lanes];
+        for (std::size_t l = 0; l < Lanes; ++l) t0[l] = s.G0(r[f0][l]), t1[l] = s.G1(r[f1][l]);
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            if constexpr (Decrypting) {
+                r[e1][l] = Rotr32(r[e1][l] ^ (t0[l] + 2 * t1[l] + k1), 1);
+                r[e0][l] = Rotl32(r[e0][l], 1) ^ (t0[l] + t1[l] + k0);
+            } else {
+                r[e0][l] = Rotr32(r[e0][l] ^ (t0[l] + t1[l] + k0), 1);
+                r[e1][l] = Rotl32(r[e1][l], 1) ^ (t0[l] + 2 * t1[l] + k1);
+            }
+        }
+    };
+    if constexpr (Decrypting) {
+        for (const std::uint32_t* k = w + kSubkeys - 4; k > w + 4; k -= 4) {
+            round(2, 3, 0, 1, k[2], k[3]);
+            round(0, 1, 2, 3, k[0], k[1]);
+        }
+    } else {
+        for (const std::uint32_t* k = w + 8; k < w + kSubkeys; k += 4) {
+            round(0, 1, 2, 3, k[0], k[1]);
+            round(2, 3, 0, 1, k[2], k[3]);
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        x[l] = {r[b0][l] ^ out[0], r[b1][l] ^ out[1], r[a0][l] ^ out[2], r[a1][l] ^ out[3]};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Twofish::ReferenceVector[32] = {
@@ -221,6 +270,18 @@ auto TCipher_Twofish::EncryptWords() const {
 
 auto TCipher_Twofish::DecryptWords() const {
     return [w = ScheduleAs<std::uint32_t>()](BlockWords<4>& x) { Decrypt(w, x); };
+}
+
+auto TCipher_Twofish::EncryptLanes() const {
+    return [w = ScheduleAs<std::uint32_t>()](std::array<BlockWords<4>, Lanes>& x) {
+        CryptLanes<false>(w, x);
+    };
+}
+
+auto TCipher_Twofish::DecryptLanes() const {
+    return [w = ScheduleAs<std::uint32_t>()](std::array<BlockWords<4>, Lanes>& x) {
+        CryptLanes<true>(w, x);
+    };
 }
 
 template class TWordCipher<TCipher_Twofish, 4, WordOrder::Little>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/cipher_registry.h"
+#include "crypto/processor_features.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
@@ -164,6 +165,51 @@ TEST_P(EveryCipher, LongRunsAgreeWithOneCallPerBlock) {
             ASSERT_EQ(whole, plain);
             ASSERT_EQ(back, plain);
             ASSERT_EQ(split, plain);
+        }
+    }
+}
+
+// Sets which code the ciphers run for the life of the object, then restores the setting.
+class CodeChoice {
+  public:
+    explicit CodeChoice(bool plain) : before_(PlainCryptoCode()) { SetPlainCryptoCode(plain); }
+    ~CodeChoice() { SetPlainCryptoCode(before_); }
+    CodeChoice(const CodeChoice&) = delete;
+    CodeChoice& operator=(const CodeChoice&) = delete;
+
+  private:
+    bool before_;
+};
+
+// The vector and AES-instruction paths must give the plain code's bytes, in every mode and
+// for counts of blocks around the widths they work in (8, 16 and 32 blocks at a time).
+TEST_P(EveryCipher, PlainCodeAndProcessorFeaturesAgree) {
+    const auto key = test::SeededBytes(std::min(Cls().Sizes.MaxKeySize, 32), 13);
+    const std::size_t n = N();
+    for (const std::size_t blocks : {std::size_t{1}, std::size_t{15}, std::size_t{16},
+                                     std::size_t{33}, std::size_t{71}, std::size_t{200}}) {
+        const auto plain =
+            test::SeededBytes(blocks * n + 5, 14 + static_cast<std::uint32_t>(blocks));
+        const auto size = static_cast<std::int64_t>(plain.size());
+        for (TCipherMode mode : kFileModes) {
+            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", " + std::to_string(blocks) +
+                         " blocks");
+            std::vector<std::uint8_t> encrypted[2], decrypted[2];
+            for (const bool plainCode : {false, true}) {
+                const CodeChoice choice(plainCode);
+                auto c = WithKey(key);
+                c->ChainMode = mode;
+                auto& e = encrypted[plainCode ? 1 : 0];
+                e.resize(plain.size());
+                c->EncryptBytes(plain.data(), e.data(), size);
+                c->RestartChain();
+                auto& d = decrypted[plainCode ? 1 : 0];
+                d = encrypted[0];
+                c->DecryptBytes(d.data(), d.data(), size);
+            }
+            ASSERT_EQ(test::ToHex(encrypted[0]), test::ToHex(encrypted[1]));
+            ASSERT_EQ(decrypted[0], plain);
+            ASSERT_EQ(decrypted[1], plain);
         }
     }
 }
