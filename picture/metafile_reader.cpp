@@ -7,6 +7,7 @@
 
 #include "picture/metafile_svg.h"
 #include "picture/picture_error.h"
+#include "picture/svg_drawing_work.h"
 #include "picture/working_format.h"
 
 namespace lumvault {
@@ -45,11 +46,20 @@ QRectF DrawingArea(const QRectF& drawing, const QSize& page) {
 QImage DrawSvg(const QByteArray& svg, const QSize& size, const char* kind, const QString& path) {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) Fail(kind, path, QStringLiteral("the drawing cannot be converted"));
+    const QRectF viewBox = renderer.viewBoxF();
+    const QRectF area = DrawingArea(viewBox, size);
+    if (!viewBox.isEmpty() &&
+        SvgDrawingWork(svg,
+                       QSizeF(area.width() / viewBox.width(), area.height() / viewBox.height()),
+                       area.size()) > kMaxDrawingWork) {
+        Fail(kind, path,
+             QStringLiteral("its drawing asks for far more work than a picture of its size needs "
+                            "(shapes that cross the page many times over)"));
+    }
     QImage page(size, QImage::Format_RGB32);
     if (page.isNull()) Fail(kind, path, QStringLiteral("not enough memory for the picture"));
     page.fill(Qt::white);
     QPainter painter(&page);
-    const QRectF area = DrawingArea(renderer.viewBoxF(), size);
     // What a metafile draws outside its own bounds is not part of the picture.
     painter.setClipRect(area);
     renderer.render(&painter, area);
