@@ -114,7 +114,7 @@ std::int64_t WebpDataBytes(const QByteArray& webp) {
     constexpr qsizetype kRiffHeaderBytes = 12;  // "RIFF", size, "WEBP"
     std::int64_t count = 0;
     for (qsizetype at = kRiffHeaderBytes; webp.size() - at >= 8;) {
-        const std::int64_t length = LittleEndian32(webp, at);
+        const std::int64_t length = LittleEndian32(webp, at + 4);
         const char* id = webp.constData() + at;
         if (std::memcmp(id, "VP8 ", 4) == 0 || std::memcmp(id, "VP8L", 4) == 0) {
             count += std::min<std::int64_t>(length, webp.size() - at - 8);
