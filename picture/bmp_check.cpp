@@ -90,7 +90,9 @@ void CheckBmpStructure(const QByteArray& data, const QString& path) {
     }
     const bool topDown = bmp.height < 0;
     bmp.height = std::llabs(bmp.height);
-    CheckPictureSize(bmp.width, bmp.height, path);
+    // The pixels follow their offset; a palette or a gap before them carries none.
+    CheckPictureSize(bmp.width, bmp.height, path,
+                     std::max<std::int64_t>(bytes.Size() - pixelOffset, 0));
 
     switch (bmp.bitCount) {
         case 1:

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "picture/emf_records.h"
+#include "picture/emf_text_mask.h"
 #include "picture/little_endian.h"
 #include "picture/picture_error.h"
 
@@ -113,10 +115,82 @@ QByteArray EvenPatternBrushes(const QByteArray& emf, const QString& path) {
     return even;
 }
 
+// Where a text record keeps its text: the number of characters and the offset of the string,
+// counted from the record's start (EMR_EXTTEXTOUTA and W: bounds, graphics mode, scales, then
+// the reference point).
+constexpr qsizetype kTextCharsAt = 44;
+constexpr qsizetype kTextStringAt = 48;
+// EMR_EXTCREATEFONTINDIRECTW: the handle, then a LOGFONTW whose face name (32 UTF-16 units)
+// follows 28 bytes of numbers.
+constexpr qsizetype kFaceNameAt = 40;
+constexpr qsizetype kFaceNameUnits = 32;
+
+void MaskUtf16(QByteArray& emf, qsizetype at, qsizetype units, bool toEndOfString) {
+    for (qsizetype i = 0; i < units; ++i) {
+        const qsizetype place = at + 2 * i;
+        const auto c = static_cast<char16_t>(static_cast<unsigned char>(emf[place]) |
+                                             static_cast<unsigned char>(emf[place + 1]) << 8);
+        if (toEndOfString && c == 0) return;
+        const char16_t masked = MaskedMarkup(c);
+        emf[place] = static_cast<char>(masked & 0xFF);
+        emf[place + 1] = static_cast<char>(masked >> 8);
+    }
+}
+
+// The text of a record, where it lies wholly inside the record: its place and its length in
+// units of unitBytes; {0, 0} otherwise (libemf2svg then has nothing sound to draw either).
+std::pair<qsizetype, qsizetype> TextSpan(const LittleEndianBytes& bytes, qsizetype at,
+                                         std::uint32_t size, qsizetype unitBytes) {
+    if (size < kTextStringAt + 4) return {0, 0};
+    const std::int64_t chars = bytes.U32(at + kTextCharsAt);
+    const std::int64_t offset = bytes.U32(at + kTextStringAt);
+    if (offset > size || chars > (size - offset) / unitBytes) return {0, 0};
+    return {at + offset, chars};
+}
+
+// Text and font names with every character of markup replaced by its stand-in, for
+// UnmaskedMarkup to put back into the SVG as character references. Single-byte text has no room
+// for the stand-ins: each such record becomes its UTF-16 twin, the characters taken as Latin-1
+// and written after the record's own bytes, where the string's offset now points.
+QByteArray MaskMarkup(const QByteArray& emf) {
+    const LittleEndianBytes bytes(emf);
+    QByteArray masked;
+    masked.reserve(emf.size());
+    const qsizetype eofAt =
+        ForEachRecord(bytes, [&](qsizetype at, std::uint32_t type, std::uint32_t size) {
+            const qsizetype start = masked.size();
+            masked.append(emf.constData() + at, size);
+            if (type == emf::kExtTextOutW) {
+                const auto [textAt, chars] = TextSpan(bytes, at, size, 2);
+                MaskUtf16(masked, start + textAt - at, chars, false);
+            } else if (type == emf::kExtTextOutA) {
+                const auto [textAt, chars] = TextSpan(bytes, at, size, 1);
+                QByteArray wide;
+                for (qsizetype i = 0; i < chars; ++i) {
+                    const char16_t c = MaskedMarkup(bytes.U8(textAt + i));
+                    wide.append(static_cast<char>(c & 0xFF));
+                    wide.append(static_cast<char>(c >> 8));
+                }
+                wide.append(-wide.size() & 3, '\0');
+                PutLittleEndian32(masked, start + emf::kTypeAt, emf::kExtTextOutW);
+                PutLittleEndian32(masked, start + kTextStringAt, size);
+                PutLittleEndian32(masked, start + emf::kSizeAt,
+                                  static_cast<std::uint32_t>(size + wide.size()));
+                masked.append(wide);
+            } else if (type == emf::kExtCreateFontIndirectW &&
+                       size >= kFaceNameAt + 2 * kFaceNameUnits) {
+                MaskUtf16(masked, start + kFaceNameAt, kFaceNameUnits, true);
+            }
+        });
+    masked.append(emf.constData() + eofAt, emf.size() - eofAt);
+    PutLittleEndian32(masked, emf::kHeaderFileBytesAt, static_cast<std::uint32_t>(masked.size()));
+    return masked;
+}
+
 }  // namespace
 
 QByteArray EmfForConverter(const QByteArray& data, const QString& path) {
-    QByteArray emf = EvenPatternBrushes(data, path);
+    QByteArray emf = MaskMarkup(EvenPatternBrushes(data, path));
     emf.detach();  // libemf2svg takes the buffer as writable; this copy is its own
     HideGlyphIndexText(emf);
     return emf;

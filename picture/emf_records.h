@@ -8,6 +8,7 @@ namespace lumvault::emf {
 constexpr std::uint32_t kHeader = 1;
 constexpr std::uint32_t kEof = 14;
 constexpr std::uint32_t kComment = 70;
+constexpr std::uint32_t kExtCreateFontIndirectW = 82;
 constexpr std::uint32_t kExtTextOutA = 83;
 constexpr std::uint32_t kExtTextOutW = 84;
 constexpr std::uint32_t kCreateMonoBrush = 93;

@@ -15,6 +15,7 @@
 
 #include "picture/icc_profile.h"
 #include "picture/orientation.h"
+#include "picture/picture_data_bytes.h"
 #include "picture/picture_error.h"
 #include "picture/picture_file.h"
 #include "picture/picture_limits.h"
@@ -280,7 +281,8 @@ CoverPicture DecodeJpegFile(const QString& path) {
     ReadFrom(source, file, d.info);
 
     if (!ReadHeader(d)) Fail(path, d.errors.message);
-    CheckPictureSize(d.info.image_width, d.info.image_height, path);
+    CheckPictureSize(d.info.image_width, d.info.image_height, path,
+                     JpegDataBytes(file, DataBytesNeeded(d.info.image_width, d.info.image_height)));
 
     QImage image = NewWorkingBitmap(static_cast<int>(d.info.image_width),
                                     static_cast<int>(d.info.image_height));

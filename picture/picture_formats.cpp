@@ -4,6 +4,7 @@
 #include "picture/jpeg_reader.h"
 #include "picture/lower_ext.h"
 #include "picture/metafile_reader.h"
+#include "picture/picture_data_bytes.h"
 #include "picture/picture_file.h"
 #include "picture/png_check.h"
 #include "picture/png_icc.h"
@@ -19,7 +20,7 @@ namespace {
 CoverPicture LoadBmp(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
     CheckBmpStructure(data, path);
-    return DecodeWithQt(data, "bmp", path);
+    return DecodeWithQt(data, "bmp", path, data.size());
 }
 
 CoverPicture LoadJpeg(const QString& path) {
@@ -39,13 +40,13 @@ CoverPicture LoadEmf(const QString& path) {
 CoverPicture LoadPng(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
     CheckPngChunks(data, path);
-    CoverPicture cover = DecodeWithQt(data, "png", path);
+    CoverPicture cover = DecodeWithQt(data, "png", path, PngDataBytes(data));
     cover.Extras.IccProfile = PngIccProfile(data);
     return cover;
 }
 CoverPicture LoadWebp(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
-    CoverPicture cover = DecodeWithQt(data, "webp", path);
+    CoverPicture cover = DecodeWithQt(data, "webp", path, WebpDataBytes(data));
     cover.Extras.IccProfile = WebpIccProfile(data);
     return cover;
 }

@@ -1,14 +1,20 @@
 #include "picture/picture_limits.h"
 
-#include <QFileInfo>
 #include <QString>
+#include <algorithm>
 
 #include "picture/picture_error.h"
 
 namespace lumvault {
 
+std::int64_t DataBytesNeeded(std::int64_t width, std::int64_t height, std::int64_t pixelsPerByte) {
+    const std::int64_t pixels =
+        std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
+    return pixels <= kPixelsAnyFileMayClaim ? 0 : (pixels + pixelsPerByte - 1) / pixelsPerByte;
+}
+
 void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path,
-                      std::int64_t pixelsPerFileByte) {
+                      std::int64_t dataBytes, std::int64_t pixelsPerByte) {
     if (width < 1 || height < 1) {
         throw PictureError(QStringLiteral("Picture '%1' has no pixels (%2 x %3)")
                                .arg(path)
@@ -25,15 +31,14 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& pa
                 .arg(kMaxPicturePixels / 1'000'000)
                 .arg(kMaxPictureSide));
     }
-    const std::int64_t fileBytes = QFileInfo(path).size();
-    if (width * height > kPixelsAnyFileMayClaim && width * height / pixelsPerFileByte > fileBytes) {
+    if (dataBytes < DataBytesNeeded(width, height, pixelsPerByte)) {
         throw PictureError(
-            QStringLiteral("Picture '%1' claims %2 x %3 pixels, more than a file of %4 bytes can "
-                           "hold; the file is damaged")
+            QStringLiteral("Picture '%1' claims %2 x %3 pixels, more than %4 bytes of picture "
+                           "data can hold; the file is damaged")
                 .arg(path)
                 .arg(width)
                 .arg(height)
-                .arg(fileBytes));
+                .arg(dataBytes));
     }
 }
 

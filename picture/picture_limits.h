@@ -14,11 +14,14 @@ inline constexpr std::int64_t kMaxPictureSide = 100'000;
 
 // A small file may claim a huge picture and then end: the memory for the pixels would be
 // taken before the decoder finds out. So beyond kPixelsAnyFileMayClaim, a picture may claim at
-// most kPixelsPerFileByte pixels for every byte of its file. No real compression comes near
-// that (deflate packs at most about 1000 bytes into one; a blank JPEG needs a bit or so for
-// every 8 x 8 block), short of huge blank pictures that make no sense as covers.
+// most kPixelsPerDataByte pixels for every byte of its file that can carry pixels: a JPEG's
+// entropy-coded data, a PNG's IDAT chunks, a WebP's VP8 or VP8L chunk, a TIFF's strips or tiles
+// (picture_data_bytes.h), never comments, unknown chunks or padding. Photographs need a byte
+// for a few pixels, and flat drawings one for a few dozen; only huge blank pictures, which make
+// no sense as covers, come near the limit. It keeps every file under 100 KB to about the memory
+// and time of a 16-megapixel picture.
 inline constexpr std::int64_t kPixelsAnyFileMayClaim = 16'000'000;
-inline constexpr std::int64_t kPixelsPerFileByte = 4096;
+inline constexpr std::int64_t kPixelsPerDataByte = 128;
 
 // A metafile's page is drawn from its records rather than decoded, and every pixel of the page
 // costs drawing time: a 111 KB EMF claiming a 20000 x 20000 frame took seconds and gigabytes.
@@ -32,10 +35,14 @@ inline constexpr std::int64_t kMetafilePixelsPerFileByte = 256;
 inline constexpr std::int64_t kMetafileBitmapPixels = 4'000'000;
 
 // Throws PictureError naming path unless 1 <= width, height <= kMaxPictureSide,
-// width x height <= kMaxPicturePixels, and width x height is no more than the size of the file
-// at path allows at pixelsPerFileByte (see above; a path that names no file counts as an empty
-// file).
+// width x height <= kMaxPicturePixels, and width x height is no more than dataBytes allow at
+// pixelsPerByte (see above).
 void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path,
-                      std::int64_t pixelsPerFileByte = kPixelsPerFileByte);
+                      std::int64_t dataBytes, std::int64_t pixelsPerByte = kPixelsPerDataByte);
+
+// The bytes CheckPictureSize must be given so that a claim of width x height passes its last
+// test: how far counting a file's picture data needs to go.
+std::int64_t DataBytesNeeded(std::int64_t width, std::int64_t height,
+                             std::int64_t pixelsPerByte = kPixelsPerDataByte);
 
 }  // namespace lumvault

@@ -21,7 +21,8 @@ constexpr int kQtAllocationLimitMb = static_cast<int>(kMaxPicturePixels * 4 / (1
 
 }  // namespace
 
-CoverPicture DecodeWithQt(const QByteArray& data, const char* format, const QString& path) {
+CoverPicture DecodeWithQt(const QByteArray& data, const char* format, const QString& path,
+                          std::int64_t dataBytes) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -31,7 +32,7 @@ CoverPicture DecodeWithQt(const QByteArray& data, const char* format, const QStr
     reader.setAllocationLimit(kQtAllocationLimitMb);
 
     const QSize claimed = reader.size();
-    if (claimed.isValid()) CheckPictureSize(claimed.width(), claimed.height(), path);
+    if (claimed.isValid()) CheckPictureSize(claimed.width(), claimed.height(), path, dataBytes);
 
     QImage image;
     if (!reader.read(&image)) Fail(format, path, reader.errorString());

@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "picture/icc_profile.h"
 #include "picture/orientation.h"
+#include "picture/picture_data_bytes.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
@@ -200,7 +202,8 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     std::uint32_t height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    CheckPictureSize(width, height, path);
+    CheckPictureSize(width, height, path,
+                     TiffDataBytes(tiff.get(), static_cast<std::int64_t>(QFileInfo(path).size())));
 
     if (HasUncompressedTiles(tiff.get())) {
         // At most four bytes a pixel, as for the largest picture file, and room for tags.

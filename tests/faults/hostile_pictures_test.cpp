@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,15 +34,18 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     Put16(b, at + 2, v >> 16);
 }
 
-// An uncompressed RGB TIFF of one strip whose tags claim width x height pixels.
-Bytes ClaimingTiff(std::uint32_t width, std::uint32_t height) {
+// An uncompressed RGB TIFF of one strip whose tags claim width x height pixels, the strip
+// stripBytes long (by default a whole row's).
+Bytes ClaimingTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripBytes = 0) {
     struct Tag {
         std::uint16_t Id, Type;
         std::uint32_t Value;
     };
     const std::vector<Tag> tags = {
-        {256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},         {262, 3, 2},
-        {273, 4, 200},   {277, 3, 3},      {278, 4, height}, {279, 4, width * 3}, {284, 3, 1}};
+        {256, 4, width}, {257, 4, height}, {258, 3, 8},
+        {259, 3, 1},     {262, 3, 2},      {273, 4, 200},
+        {277, 3, 3},     {278, 4, height}, {279, 4, stripBytes != 0 ? stripBytes : width * 3},
+        {284, 3, 1}};
     Bytes b(260, 0);
     b[0] = b[1] = 'I';
     Put16(b, 2, 42);
@@ -100,6 +107,134 @@ TEST(HostilePictures, SmallFilesClaimingHugePicturesAreRefusedUpFront) {
         const std::string message = LoadError(path);
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
         EXPECT_NE(message.find("claims"), std::string::npos) << message;
+    }
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBig32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+Bytes Encoded(const QImage& image, const char* format, int quality, bool progressive = false) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return Bytes(data.begin(), data.end());
+}
+
+// A small JPEG whose frame header claims width x height, with comment segments after its start
+// until the file is fileBytes long.
+Bytes PaddedJpeg(bool progressive, std::uint16_t width, std::uint16_t height,
+                 std::size_t fileBytes) {
+    QImage grey(16, 16, QImage::Format_RGB888);
+    grey.fill(Qt::gray);
+    Bytes jpeg = Encoded(grey, "jpeg", 75, progressive);
+    for (std::size_t at = 2; at + 9 < jpeg.size();) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    }
+    Bytes padding;
+    // Each segment: its marker, then a length that counts itself.
+    while (jpeg.size() + padding.size() + 4 <= fileBytes) {
+        const std::size_t length =
+            std::min<std::size_t>(0xFFFF, fileBytes - jpeg.size() - padding.size() - 2);
+        const Bytes comment = {0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
+                               static_cast<std::uint8_t>(length)};
+        padding.insert(padding.end(), comment.begin(), comment.end());
+        padding.resize(padding.size() + length - 2, 'x');
+    }
+    jpeg.insert(jpeg.begin() + 2, padding.begin(), padding.end());
+    return jpeg;
+}
+
+// A small one-bit PNG whose header claims side x side, with a text chunk padding the file to
+// fileBytes.
+Bytes PaddedPng(std::uint32_t side, std::size_t fileBytes) {
+    QImage mono(64, 64, QImage::Format_Mono);
+    mono.fill(0);
+    Bytes png = Encoded(mono, "png", 0);
+    PutBig32(png, 16, side);  // IHDR: length, type, then width and height
+    PutBig32(png, 20, side);
+    PutBig32(png, 29, Crc32(png.data() + 12, 17));
+    const std::size_t length = fileBytes - png.size() - 12;
+    Bytes chunk(12 + length, 'x');
+    PutBig32(chunk, 0, static_cast<std::uint32_t>(length));
+    std::memcpy(chunk.data() + 4, "tEXt", 4);
+    chunk[8 + 7] = 0;  // the keyword's end
+    PutBig32(chunk, 8 + length, Crc32(chunk.data() + 4, 4 + length));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after IHDR
+    return png;
+}
+
+// A small lossless WebP whose VP8L header claims side x side, with an unknown chunk padding the
+// file to fileBytes.
+Bytes PaddedWebp(std::uint32_t side, std::size_t fileBytes) {
+    QImage grey(16, 16, QImage::Format_RGB888);
+    grey.fill(Qt::gray);
+    Bytes webp = Encoded(grey, "webp", 100);
+    EXPECT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8L");
+    // After the signature byte: 14 bits of width - 1, 14 of height - 1, alpha and version.
+    const std::uint32_t bits = (side - 1) | (side - 1) << 14 | (webp[21 + 3] & 0xF0u) << 24;
+    Put32(webp, 21, bits);
+    const std::size_t length = (fileBytes - webp.size() - 8) & ~std::size_t{1};
+    Bytes chunk(8 + length, 0);
+    std::memcpy(chunk.data(), "PADD", 4);
+    Put32(chunk, 4, static_cast<std::uint32_t>(length));
+    webp.insert(webp.end(), chunk.begin(), chunk.end());
+    Put32(webp, 4, static_cast<std::uint32_t>(webp.size() - 8));
+    return webp;
+}
+
+Bytes PaddedTiff(std::uint32_t side, std::size_t fileBytes) {
+    Bytes tiff = ClaimingTiff(side, side, 16);
+    tiff.resize(fileBytes, 0);
+    return tiff;
+}
+
+// Files under 100 KB of comments, unknown chunks or padding around a few bytes of picture,
+// claiming pictures that would cost a minute and gigabytes to decode: only the bytes that can
+// carry pixels count for the claim.
+TEST(HostilePictures, PaddingIsNoPictureData) {
+    constexpr std::size_t kFileBytes = 99 * 1024;
+    const test::TempDir dir;
+    const struct {
+        const char* Name;
+        Bytes Content;
+    } cases[] = {
+        {"baseline_20000.jpg", PaddedJpeg(false, 20000, 20000, kFileBytes)},
+        {"progressive_20000.jpg", PaddedJpeg(true, 20000, 20000, kFileBytes)},
+        {"mono_20000.png", PaddedPng(20000, kFileBytes)},
+        {"lossless_16383.webp", PaddedWebp(16383, kFileBytes)},
+        {"strip_20000.tif", PaddedTiff(20000, kFileBytes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LE(c.Content.size(), kFileBytes);
+        const fs::path path = dir / c.Name;
+        test::WriteFileBytes(path, c.Content);
+        const std::string message = LoadError(path);
+        EXPECT_NE(message.find("claims"), std::string::npos) << message;
+        EXPECT_NE(message.find("bytes of picture data"), std::string::npos) << message;
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     }
 }
 
