@@ -39,8 +39,8 @@ class CliFirstUse : public ::testing::Test {
 // Without a settings file that chooses, hide seals: info without the password sees nothing,
 // with it the sealed file; --format classic still writes the classic container.
 TEST_F(CliFirstUse, HideSealsByDefaultAndClassicIsOneOptionAway) {
-    const auto sealed = RunCli(test::HideArguments(Path("cover.bmp"), Path("notes.txt"),
-                                                   Path("sealed.png"), Path("pw")));
+    const auto sealed = RunCli(
+        test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("sealed.png"), Path("pw")));
     ASSERT_EQ(sealed.ExitCode, 0) << sealed.Err;
     EXPECT_NE(sealed.Out.find("Sealed notes.txt"), std::string::npos) << sealed.Out;
     const auto blind = RunCli({"info", "--image", Path("sealed.png")});
@@ -51,9 +51,9 @@ TEST_F(CliFirstUse, HideSealsByDefaultAndClassicIsOneOptionAway) {
     EXPECT_EQ(seen.ExitCode, 0) << seen.Err;
     EXPECT_NE(seen.Out.find("container: sealed\n"), std::string::npos) << seen.Out;
 
-    const auto classic = RunCli(test::HideArguments(Path("cover.bmp"), Path("notes.txt"),
-                                                    Path("classic.png"), Path("pw"),
-                                                    {"--format", "classic"}));
+    const auto classic =
+        RunCli(test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("classic.png"),
+                                   Path("pw"), {"--format", "classic"}));
     ASSERT_EQ(classic.ExitCode, 0) << classic.Err;
     const auto shown = RunCli({"info", "--image", Path("classic.png")});
     EXPECT_EQ(shown.ExitCode, 0);
@@ -174,9 +174,9 @@ TEST_F(CliFirstUse, AStoredNameNeverReplacesALinkOrAHiddenFile) {
         const std::string secret = Path(c.StoredAs);
         test::WriteFileBytes(secret, plain_);
         const std::string picture = Path(std::string("hidden-") + c.StoredAs + ".png");
-        ASSERT_EQ(RunCli(test::HideArguments(Path("cover.bmp"), secret, picture, Path("pw")))
-                      .ExitCode,
-                  0);
+        ASSERT_EQ(
+            RunCli(test::HideArguments(Path("cover.bmp"), secret, picture, Path("pw"))).ExitCode,
+            0);
         const fs::path there = folder / c.StoredAs;
         const std::string elsewhere = Path("elsewhere.txt");
         test::WriteFileBytes(elsewhere, AsBytes("mine"));
@@ -185,9 +185,9 @@ TEST_F(CliFirstUse, AStoredNameNeverReplacesALinkOrAHiddenFile) {
         } else {
             test::WriteFileBytes(there, AsBytes("mine"));
         }
-        const std::vector<std::string> args = {"reveal", "--image", picture, "--out",
-                                               folder.Path().string(), "--password-file",
-                                               Path("pw"), "--force"};
+        const std::vector<std::string> args = {
+            "reveal",          "--image",  picture,  "--out", folder.Path().string(),
+            "--password-file", Path("pw"), "--force"};
         const auto r = RunCli(args);
         EXPECT_EQ(r.ExitCode, 2) << Describe(args, r);
         EXPECT_NE(r.Err.find(c.Said), std::string::npos) << r.Err;
@@ -249,8 +249,8 @@ TEST_F(CliFirstUse, EmptyPasswordsAreRefusedAndShortOnesWarnedAboutFromEverySour
 }
 
 TEST_F(CliFirstUse, EmbedAndExtractAreOtherNamesOfHideAndReveal) {
-    auto args = test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("hidden.png"),
-                                    Path("pw"));
+    auto args =
+        test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("hidden.png"), Path("pw"));
     args[0] = "embed";
     ASSERT_EQ(RunCli(args).ExitCode, 0);
     const auto r = RunCli({"extract", "--image", Path("hidden.png"), "--out", Path("back.txt"),
