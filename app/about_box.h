@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The about box: the product name and the product's web address, which opens when clicked.
 #include <QDialog>

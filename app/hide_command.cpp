@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Flash command: one file, encrypted, into the pixels of the working picture.
 #include <fcntl.h>
 #include <sys/stat.h>

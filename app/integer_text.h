@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Integers typed into the settings dialog, read by the same rules as the settings file.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text label that acts as a button: white text, yellow while the mouse is over it. It takes the
 // keyboard focus (Tab), shows a focus frame while it has it, and runs on Return, Enter or Space;

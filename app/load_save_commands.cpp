@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Load and Save commands: cover pictures in, the working picture out.
 #include <QFile>
 #include <QFileInfo>

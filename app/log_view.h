@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window's log: every entry is a date-and-time line followed by its message line.
 #include <QDateTime>

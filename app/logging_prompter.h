@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hands every prompt on to another prompter, and writes every error it shows to the log first,
 // so the log tells the whole story of the work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program: the cipher catalogue, one cipher manager, the main window.
 #include <QApplication>
 #include <QIcon>

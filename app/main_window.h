@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window: six label buttons on the right, the picture view and the log. It owns the
 // program state; the commands live in their own files (hide_command.cpp, reveal_command.cpp,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shows a copy of a picture scaled to fit, aspect ratio kept, centred on black.
 #include <QImage>

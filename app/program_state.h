@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The values every command shares, and the one rule that says which commands may start.
 #include <QImage>

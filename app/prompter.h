@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every question the program asks and every box it shows goes through this interface, so that
 // the commands can be driven by tests that answer in place of a user.

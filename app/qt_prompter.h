@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The prompts as the user sees them: Qt's file dialogs, input box and message boxes.
 #include <QPointer>

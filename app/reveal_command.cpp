@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Catch command: the hidden file back out of the working picture.
 #include <QFile>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A password from a prompt, as the UTF-8 bytes the cipher layer takes. Both the text and its
 // bytes are overwritten when the object goes, so no copy of ours outlives the command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Seed and Info commands: the settings dialog and the about box.
 #include "app/about_box.h"
 #include "app/app_defaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings dialog: edits the bit seed, magic number, cipher, cipher mode, TIFF compression,
 // whether a cover's metadata is kept and the container to hide in. It only edits values: the

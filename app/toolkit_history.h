@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Qt's file dialogs keep their history (the folders visited, the last one) in the user's
 // configuration, where it would tell anyone who reads it where a secret file lay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Long work off the window's thread: each stage runs on a worker thread while the window's event
 // loop keeps it painting, and a bar appears once a stage takes a while. The bar follows the

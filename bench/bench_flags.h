@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Command-line defaults for a shared, noisy machine: several repetitions of every benchmark,
 // interleaved at random so that a burst of load from elsewhere hits every side alike, and the

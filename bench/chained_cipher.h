@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One cipher keyed and ready to run CBC over a buffer in place, whoever implements it: our
 // framework or one of the two peer libraries the suite compares against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Our ciphers against the same algorithms in Crypto++ and Botan 2, CBC in both directions, all
 // in one process and one run, then the ratio ours / best peer; and the password key set-up of
 // every registered cipher.

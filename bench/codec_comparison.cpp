@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture layer against the codec libraries' own tools, in one run on one machine: a 10 MiB
 // file hidden in a 6000 x 4000 JPEG cover and saved as TIFF with LZW, every step timed beside
 // the tool that does the same decoding or encoding (djpeg, tiffcp, ImageMagick's convert).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The benchmarks' cover: a picture that compresses about as hard as a photograph.
 #include <QImage>

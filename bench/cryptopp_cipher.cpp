@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "bench/cryptopp_cipher.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Crypto++'s side of a comparison: CBC_Mode over one of its block ciphers, with the round count
 // or effective key length set where our cipher runs a count of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Our side of a comparison: a registered cipher class in cmCBC through EncryptBytes and
 // DecryptBytes, exactly as a file run drives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which of our ciphers has a counterpart in Crypto++ or Botan 2, and how each side is keyed so
 // that all of them do the same work per block.

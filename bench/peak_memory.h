@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The process's resident memory and its high-water mark, as Linux reports them in
 // /proc/self/status; the mark can be set back to the present use, so each phase of a run gets a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Another program run as a process and timed from outside: wall time, processor time and the
 // peak resident memory the kernel reports for it, so the codec tools and lumvault-cli are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program's work on a large picture: a 10 MiB file hidden in a 6000 x 4000 JPEG cover
 // with the default cipher and mode and saved as TIFF with LZW, then revealed again. Each run is
 // broken into its phases, with the time and the peak resident memory of each. Hiding is run

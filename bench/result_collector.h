@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shows Google Benchmark's usual console output and keeps, per benchmark name, the median over
 // the repetitions, so the suite can print ratios once every run is done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sealed container on a 12-megapixel picture (4000 x 3000) with a 1 MiB file: the Argon2id
 // key derivation, then hiding and revealing without it, each with its time and peak resident
 // memory. The aims: hiding or revealing takes the Argon2id time plus at most 1 s, and memory stays

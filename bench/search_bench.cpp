@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Revealing with only the password: finding the seed on a 6000 x 4000 picture, and finding the
 // cipher and mode of a 1 MiB hidden file when they are the last pair searched (Skipjack in
 // cmECB), and when no pair matches (a wrong password: every pair under every seed candidate).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The checks on the values of command-line options, and the usage error they throw.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The hide and reveal choices: options first, then the desktop program's settings file (read
 // only), then the built-in defaults.

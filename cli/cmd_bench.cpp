@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench: cipher throughput in memory, or the pixel walks against a plain memory copy.
 #include <algorithm>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ciphers and selftest: the registry and its reference vectors.
 #include <algorithm>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // encrypt and decrypt: the framework's chunked run over a file or standard input.
 #include <unistd.h>
 

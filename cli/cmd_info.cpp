@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // info: whether a picture holds a container, under which seed, and with a password which cipher
 // and mode, or the sealed file the password opens.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // capacity, hide and reveal: the picture commands.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The subcommands of lumvault-cli. Each lives in its own file as an options struct, a setup
 // function that declares the options as rows of a table, and a run function that returns the

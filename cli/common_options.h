@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Options several commands share, declared once each: --force and --quiet; and the check every
 // command makes of its output before it asks for a password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli: hides files in pictures and runs the encryption framework from scripts.
 #include <exception>
 #include <iostream>

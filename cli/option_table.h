@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A command's options, each declared once as one row (name, value, help, whether required) bound
 // to a field of the command's options struct. Parsing and the help text both come from the rows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a command's password comes from: never the command line or the environment, where other
 // users and the shell's history could see it.

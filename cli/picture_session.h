@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Some picture formats need Qt's application object; it runs without a display.
 #include <string>

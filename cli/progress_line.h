@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One updating line on standard error for a command that runs long: the phase and its percent.
 // It shows only on a terminal, only without --quiet, and only once the command has run for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "cli/reveal_search.h"
 
 #include "container/settings_search.h"

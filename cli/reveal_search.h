@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reveal for the command line, in the order of cost: the classic container under the configured
 // settings, then the sealed container (one key derivation), then, unless told not to, a search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The pixel bit carrier: every pixel carries one container byte in its eight low colour bits
 // (three of red, three of green, two of blue), in a bit order set by the bit seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The 24-bit check of key and content stored in a container's header. CheckBesideCipher
 // (work_beside.h) computes it on a second core while the cipher runs over the same bytes.

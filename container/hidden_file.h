@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The hide and reveal work shared by the desktop and command-line programs, without any user
 // interface: a file becomes container bytes, and pixels give a file back.

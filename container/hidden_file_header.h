@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The 24-byte record in front of a hidden file's bytes.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The checks that guard a user's file when it is hidden, one function each, called by both
 // programs: a file hidden past one of them could never be revealed.

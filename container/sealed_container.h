@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sealed container: a file hidden so that only its password finds it. A random salt in 128
 // fixed samples, keys from Argon2id, the file's name, size, time and bytes in a secret stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A file on disk as the sealed container takes it (bare name, modification time, bytes), and
 // the modification time given back to a restored file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sealed container's first message: what the hidden file is, in a fixed size so that its
 // length tells nothing about the name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sealed container's password key: Argon2id over the password and a 16-byte random salt,
 // with parameters fixed by the format, split into an encryption key and a position key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the sealed container's bits live. Samples are the red, green and blue bytes of the
 // picture numbered in walk order: sample s is channel s mod 3 (0 red, 1 green, 2 blue) of pixel

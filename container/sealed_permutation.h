@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A keyed pseudo-random permutation of 0..domain-1 for the sealed container: a balanced Feistel
 // network over the smallest even number of bits that covers the domain, with cycle walking to

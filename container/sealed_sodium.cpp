@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "container/sealed_sodium.h"
 
 #include <sodium.h>

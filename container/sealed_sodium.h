@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // libsodium must be set up once before its first use; every sealed-container entry calls this.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Finding the bit seed a picture was hidden with: the header's magic, read under every
 // permutation of 0..7, tells which seeds can have written it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Revealing with only the password: when the configured settings find no container, or its
 // check does not match, the seed is found by the header's magic and the cipher and mode by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The short (8.3) form of a file name, made up on a system that keeps none.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Work that runs on a second core beside other work. The threads of a hide and of a reveal:
 //

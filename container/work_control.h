@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The control of one hide or reveal run (PrepareContainer, FindContainer, DecodeContainer,
 // SearchSettings): the run reports its progress through it and ends at its next step once a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Loops over whole blocks for ciphers whose transform works on 32-bit words, so that a class
 // can override TCipher's EncryptChain, EncryptBlocks and DecryptBlocks with its transform

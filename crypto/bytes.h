@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Byte-order loads and stores and rotations shared by the cipher and hash code.
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The catalogue of registered ciphers, in the order the settings dialog lists them. Rows 1 to 17
 // are entered first, then rows 18 to 39. An empty name takes the display name from the class
 // name.

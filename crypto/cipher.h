@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The block-cipher base: key loading, the chaining buffers, the eight chaining modes and the
 // wiping of secrets. A cipher class supplies only its sizes, its key schedule and its two block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The object the programs talk to: the chosen cipher class and mode, one cipher object of that
 // class, loaded from a password, coding whole files.

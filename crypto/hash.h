@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The message-digest base and RIPEMD-256, the key hash of every cipher.
 #include <array>

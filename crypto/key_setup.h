@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Password key set-up: the password digest stretched by 256 chained Skein-512 rounds.
 #include <array>

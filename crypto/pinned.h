@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A way to keep the shape of an expression in a cipher round.
 #include <cstdint>

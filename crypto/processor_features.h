@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which instruction-set extensions the cipher code may use: those the processor reports at run
 // time, unless the plain code has been asked for. Every path that uses an extension has a plain

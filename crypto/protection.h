@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The common base of ciphers and hashes: chains of protection objects and chunked coding of
 // streams, files and buffers.

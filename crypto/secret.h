@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Holders for a cipher class's own secret state that overwrite it when they are destroyed, so
 // a class needs no destructor of its own: the base's destructor cannot reach a derived class's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Skein-512 as specified in "The Skein Hash Function Family", version 1.3: Threefish-512 in the
 // UBI chaining mode, with the configuration and output stages of plain hashing.
 #include "crypto/skein.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Skein-512 (Skein 1.3) plain hashing, built into the program for the password stretching.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The block glue of a cipher whose transforms work on the W 32-bit words of its block: one
 // block, several blocks and the cmCTS / cmCBC encryption chain all run the class's two word

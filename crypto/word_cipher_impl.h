@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The members of TWordCipher, for the .cpp of a class built on it, which instantiates them
 // once its word transforms are defined (see word_cipher.h).

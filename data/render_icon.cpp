@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build tool: renders the scalable icon into a square PNG of the given size, for icon themes
 // that want a bitmap beside the SVG. Usage: render_icon IN.svg OUT.png SIZE
 #include <QGuiApplication>

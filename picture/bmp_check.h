@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A structural check of BMP files before Qt's reader sees them. Qt's reader accepts a file
 // that ends early and leaves the missing rows blank, so a truncated cover picture would load

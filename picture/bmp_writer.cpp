@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SaveBitmapAsBmp: the 24-bit uncompressed BMP writer.
 #include <array>
 #include <cstdint>

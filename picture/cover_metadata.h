@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // EXIF and XMP of a cover, read and written through Exiv2. The cover's orientation, its
 // thumbnail and the tags that describe its own pixel layout stay behind: the saved picture is

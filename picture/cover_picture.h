@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A cover picture as the program holds it: the 24-bit working bitmap that carries the hidden
 // bits, and what else the cover holds that carries nothing and can pass through a hide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The copy of an Enhanced Metafile that libemf2svg converts: the same drawing, with the records
 // the library would mishandle rewritten so that it neither aborts the program nor reads past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Enhanced Metafile record types that the checks and the preparation for libemf2svg look
 // at, and where a record keeps its type and size.

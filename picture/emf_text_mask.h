@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // libemf2svg writes the text and font names of an Enhanced Metafile into its SVG as they are:
 // text inside a CDATA section and a font's name inside an attribute, so a "]]>" or a quote in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Limits shared by the readers of ICC colour profiles.
 #include <cstddef>

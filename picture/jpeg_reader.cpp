@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/jpeg_reader.h"
 
 // jpeglib.h needs FILE and size_t declared first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading and writing the little-endian numbers of BMP and Windows metafile structures in a
 // file's bytes. Callers check that what they read lies inside the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // File-name extensions as the loaders and savers compare them.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Bitmaps inside metafiles. The converting libraries decode every embedded bitmap at the size
 // its header claims, whatever the page it is drawn on, so a record of a few hundred bytes could

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Structural checks of Windows metafiles before the converting libraries see them: the record
 // chain must be whole, from the header to the end-of-file record, so a truncated or damaged

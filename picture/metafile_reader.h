@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows metafile cover pictures: converted to SVG (WMF by libwmf, EMF by libemf2svg) and
 // drawn by Qt SVG at the metafile's own size on a white page.

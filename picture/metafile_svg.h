@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows metafiles as SVG (WMF by libwmf, EMF by libemf2svg), ready for Qt's renderer: the
 // text of the file written as text, and nothing in the SVG that refers outside it.

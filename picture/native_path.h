@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // File names on this system are bytes. Qt's are text, and Qt turns every byte that is not UTF-8
 // into U+FFFD: a cover named with such a byte could not be opened, and an output was written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Orientation tags (EXIF and TIFF tag 274): how the stored rows must be turned so that the
 // picture stands upright, as viewers show it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The bytes of a picture file that can carry its pixels, for the check of what a file may claim
 // (picture_limits.h): comments, unknown chunks and padding can make a file of any length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one error of the picture layer: a picture that cannot be read or written. The message
 // names the file and says what went wrong, ready for an error box or a command-line line.

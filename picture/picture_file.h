@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whole picture files read into memory for the decoders that work on bytes.
 #include <QByteArray>

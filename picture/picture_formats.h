@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a picture format is to this program, in one table: its name, the extensions that select
 // it, how a cover picture of it is loaded and how the working picture is saved as it. The load

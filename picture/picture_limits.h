@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The largest picture the program agrees to hold. A few bytes of header can claim any size, so
 // every reader checks the claimed size here before it reserves memory for the pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Cover pictures of every supported type, loaded into the 24-bit working format with what else
 // they hold.

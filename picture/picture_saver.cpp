@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG writer, the choice of writer by extension and the compression names.
 #include "picture/picture_saver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writing the working picture in lossless formats only, so the hidden bits survive. What the
 // cover held beside its colours (CoverExtras: alpha channel, colour profile, metadata) goes into

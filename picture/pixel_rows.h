@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The working bitmap seen as plain rows of red, green, blue bytes for the pixel bit carrier.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A check of a PNG file's chunk list before Qt's reader sees it. libpng reserves a chunk's
 // stated length before reading it, so a few bytes claiming a gigabyte-long chunk cost a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ICC colour profile of a PNG file, its iCCP chunk (PNG specification, 11.3.3.3), read from
 // and written into the encoded bytes. Qt keeps a profile only when it understands it as a colour

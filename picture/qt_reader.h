@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // BMP, PNG and WebP cover pictures, decoded by Qt's own readers and image-format plugins.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An output file written to a temporary file in the target's folder and renamed over the
 // target only when complete. Destroyed without Commit (an exception on the way), it removes

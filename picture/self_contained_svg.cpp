@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/self_contained_svg.h"
 
 #include <QXmlStreamReader>

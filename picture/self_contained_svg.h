@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SVG the metafile converters write, rewritten before Qt's renderer sees it so that drawing
 // it can reach nothing outside the document: Qt's renderer opens any file or path an image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Strips of a TIFF compressed apart from the file, by libtiff's own codec, so that several
 // strips can be compressed at once on different threads and written to the file raw, in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An estimate, made before drawing, of the work Qt's raster painter does for an SVG document.
 // A metafile of a few kilobytes can ask for minutes of it: a polygon whose few hundred edges

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the TIFF writer lays out a picture: the tags of the file and the samples of one strip.
 // The file itself and the scratch files that strips are compressed in share both, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // libtiff's error and warning texts, caught per file instead of being printed, so that they
 // can go into the error the program shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TIFF cover pictures, decoded with libtiff's RGBA reader.
 #include <QImage>

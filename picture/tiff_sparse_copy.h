@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The parts of a TIFF file that decoding its first picture reads (header, first directory and
 // the values it points to, and the tiles or strips), each at its own place in an anonymous

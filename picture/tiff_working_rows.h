@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TIFFs whose stored rows are already the working bitmap's, decoded straight into it.
 #include <tiffio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WriteBitmapToTiff and its strip layout: RGB TIFF files written through libtiff, their strips
 // compressed on several threads where the processor has several cores.
 #include "picture/tiff_writer.h"

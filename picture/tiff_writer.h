@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TIFF writer with its number of compressing threads open to choice. WriteBitmapToTiff
 // (picture_saver.h) uses TiffEncodingThreads(); the tests compare the files that one and

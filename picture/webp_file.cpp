@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/webp_file.h"
 
 #include <webp/demux.h>

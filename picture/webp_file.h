@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // WebP files beyond what Qt's plugin does: the ICC profile (the ICCP chunk of the extended
 // format), and lossless encoding that keeps the colours of fully transparent pixels. Qt's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SaveWebp: lossless WebP files, checked by decoding them again before they are written.
 #include <QBuffer>
 #include <QImageReader>

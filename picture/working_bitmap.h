@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The decoders' target: one QImage::Format_RGB888 bitmap allocated once, in memory the kernel may
 // back with huge pages, so a 24-megapixel picture costs a few hundred page faults instead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Conversion of any decoded picture to the 24-bit working format.
 #include <QImage>

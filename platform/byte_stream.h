@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The streams a protection run reads from and writes to: a file or a block of memory.
 #include <cstdint>

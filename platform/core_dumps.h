@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Passwords and keys live in this process's memory while a command runs; a core dump would
 // copy them to disk, where no wiping reaches them.

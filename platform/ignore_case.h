@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one comparison of names that ignores case: cipher names and settings keys. Bytes are
 // folded one by one with std::tolower, so multi-byte UTF-8 characters compare exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A named temporary file that an interrupt must not leave behind: a restored secret's first
 // bytes would otherwise stay on disk under a name nothing ever removes.

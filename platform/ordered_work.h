@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Numbered items made on worker threads in any order and used on the calling thread strictly in
 // order, with a bounded number made ahead:

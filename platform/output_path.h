@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whether a command may write its output where it was told to, decided before it asks for a
 // password or does any long work, so that a mistake costs nothing.

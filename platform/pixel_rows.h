@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rows of a 24-bit picture in memory: what the picture layer hands over and the bit carrier
 // walks, so neither layer needs the other for it.

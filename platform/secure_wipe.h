@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one place that overwrites secrets, so the compiler cannot drop the stores as dead.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings file: lines of name "=" value, read and written in one batch per object.
 #include <cstdint>

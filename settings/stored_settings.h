@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's stored settings: every key, its default and its range in one place, the one
 // reader and writer of them, and the one conversion to what hide and reveal use. Both programs

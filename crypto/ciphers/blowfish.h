@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Blowfish: 64-bit block, key of 1 to 56 bytes, as its designer published it.
 #include "crypto/word_cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CAST-128 exactly as RFC 2144 gives it: big-endian halves, zero-padded short keys, and 12
 // rounds for keys of up to 80 bits.
 #include "crypto/ciphers/cast128.h"

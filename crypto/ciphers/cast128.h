@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // CAST-128 (RFC 2144): 64-bit block, key of up to 16 bytes, 12 or 16 rounds.
 #include "crypto/word_cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CAST-256 as RFC 2612 defines it, big-endian words, short keys padded with zero bytes.
 #include "crypto/ciphers/cast256.h"
 

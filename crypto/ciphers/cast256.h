@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // CAST-256 (RFC 2612): 128-bit block, keys of up to 32 bytes, 48 rounds.
 #include "crypto/word_cipher.h"

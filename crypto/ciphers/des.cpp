@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seven members of the DES family on the shared core of des_core.cpp. Every member lays out
 // all its DES schedules at key load, so no block operation derives anything from the key.
 #include "crypto/ciphers/des.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The DES family: single DES, two- and three-key triple DES on 8-byte blocks, the same on 16-
 // and 24-byte blocks made of DES lanes that exchange words between passes, and DESX.

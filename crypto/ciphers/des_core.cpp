@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DES core in the usual fast form: the initial and final permutations as masked swaps, and
 // a round as eight look-ups in tables that merge each S-box with the P permutation.
 #include "crypto/ciphers/des_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The DES core (FIPS 46-3) shared by every member of the DES family: one key schedule maker and
 // one block transform that serves both directions.

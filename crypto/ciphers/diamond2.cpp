@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Diamond2 after M. P. Johnson's design: every round substitutes each byte through its own
 // key-dependent permutation box, and a fixed bit permutation spreads the bits between rounds.
 #include "crypto/ciphers/diamond2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Diamond2 (M. P. Johnson): key-dependent byte substitution boxes joined by a fixed bit
 // permutation; TCipher_Diamond2 on 128-bit blocks and TCipher_Diamond2Lite on 64-bit blocks.

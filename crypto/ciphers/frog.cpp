@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FROG as in its AES submission's reference code, with the block size fixed at 32 bytes.
 #include "crypto/ciphers/frog.h"
 

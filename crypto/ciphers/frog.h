@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // FROG (TecApro's AES submission) with a 256-bit block and keys of 1 to 125 bytes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GOST 28147-89 with the S-boxes published as the test parameters of GOST R 34.11-94.
 #include "crypto/ciphers/gost.h"
 

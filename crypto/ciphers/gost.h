@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // GOST 28147-89: 64-bit block, 256-bit key.
 #include "crypto/cipher.h"

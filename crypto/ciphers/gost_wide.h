@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // GOST on many blocks at once with vector byte shuffles: the eight 4-bit S-boxes become
 // shuffle tables, so a round costs a handful of vector instructions for 8 or 16 blocks instead

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // IDEA as published by X. Lai and J. Massey, with big-endian 16-bit words.
 #include "crypto/ciphers/idea.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // IDEA (X. Lai, J. Massey): 64-bit block, 128-bit key, 8 rounds and an output transformation.
 #include "crypto/word_cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "crypto/ciphers/idea_wide.h"
 
 #include "crypto/processor_features.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MARS with little-endian words: 8 rounds of forward mixing, 16 keyed core rounds and 8 rounds of
 // backward mixing.
 #include "crypto/ciphers/mars.h"

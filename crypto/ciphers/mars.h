@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // MARS (IBM's AES submission): 128-bit block, keys of 4 to 39 words, with the submission's first
 // key expansion (47-word temporary array, seven stirring passes).

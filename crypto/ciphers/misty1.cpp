@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MISTY1 with the key schedule and the FO, FI and FL functions of RFC 2994. Only the byte order of
 // the block differs from the RFC: each 32-bit half is little-endian, its high 16 bits being the
 // left part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // MISTY1 (RFC 2994): 64-bit block, 128-bit key, 8 rounds with FL layers; the two block halves are
 // read and written little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // NewDES after R. Scott, "Wide-Open Encryption Design Offers Flexible Implementations",
 // Cryptologia, January 1985. Both directions run the same transform; only the order of the key
 // bytes differs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // NewDES: 64-bit block, 120-bit key, after R. Scott (Cryptologia, 1985).
 #include "crypto/cipher.h"

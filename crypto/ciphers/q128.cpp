@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Q128: each word of the block in turn picks a table word by its low 10 bits, which (plus a
 // round subkey) is XORed into the next word; the picking word then turns by 10 bits.
 #include "crypto/ciphers/q128.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Q128: 128-bit block, 128-bit key, 16 rounds driven by a fixed table of 1024 words.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC2 as RFC 2268 defines it, with the effective key length always 1024 bits: the reduction step
 // of the key expansion then only passes the first byte through PITABLE.
 #include "crypto/ciphers/rc2.h"

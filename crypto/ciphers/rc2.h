@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // RC2 (RFC 2268): 64-bit block, keys of 1 to 128 bytes, effective key length fixed at 1024 bits.
 #include "crypto/cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // RC2 on many blocks at once with AVX2: sixteen blocks a vector of 16-bit words, two vectors
 // side by side, the mashing look-ups as gathers. For blocks that do not wait for each other

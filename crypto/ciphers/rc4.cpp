@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC4 key set-up and key stream as commonly published (the values of RFC 6229 hold).
 #include "crypto/ciphers/rc4.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // RC4 run as a 16-byte block cipher: each block is XORed with the next 16 key-stream bytes.
 #include "crypto/cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC5 with 32-bit little-endian words, as its designer defined it.
 #include "crypto/ciphers/rc5.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // RC5-32/12/b: 64-bit block, keys of up to 256 bytes, 12 rounds.
 #include "crypto/word_cipher.h"

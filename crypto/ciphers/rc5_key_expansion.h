@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The key expansion RC5 and RC6 share (R. Rivest, "The RC5 Encryption Algorithm", 1994).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC6 with 32-bit little-endian words, as its designers defined it.
 #include "crypto/ciphers/rc6.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // RC6-32/20/b: 128-bit block, keys of up to 256 bytes, 20 rounds.
 #include "crypto/word_cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rijndael key schedule and the choice of round code. For 16- and 24-byte keys the expansion
 // is FIPS-197's. For 25 to 32 byte keys it chains all seven words before the extra SubWord step
 // (FIPS-197 chains only words 1 to 3 there) and then chains words 5 to 7 again; data encrypted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Rijndael with 128-bit blocks and keys of up to 32 bytes: AES (FIPS-197) for keys of up to 24
 // bytes; 25 to 32 byte keys use this program's own 14-round key expansion (see rijndael.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rijndael rounds. The tables are derived at compile time from the definitions of FIPS-197
 // (the S-box as inversion in GF(2^8) mod 0x11B followed by the affine map of 5.1.1, and the
 // MixColumns coefficients), so no table is typed in by hand.

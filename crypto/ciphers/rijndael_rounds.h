@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Rijndael round functions over a ready key schedule, in two interchangeable forms: lookup
 // tables (everywhere) and the AES instructions of x86 processors (where the processor has them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SAFER K and SAFER SK as J. L. Massey defined them in "SAFER K-64: A Byte-Oriented
 // Block-Ciphering Algorithm" (FSE 1993) and the strengthened key schedule of his SAFER SK
 // reference code.

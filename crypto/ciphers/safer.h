@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SAFER K and SAFER SK (J. L. Massey): 64-bit block, byte-oriented, with the original key
 // schedule (K) or the strengthened one (SK), for 40-, 64- and 128-bit keys.

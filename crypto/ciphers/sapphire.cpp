@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sapphire II after M. P. Johnson's design, with this program's key generator: its running sum
 // adds the key bytes directly (no card look-up), and the output function pairs Avalanche with
 // the last plain and cipher bytes, Ratchet with Rotor.

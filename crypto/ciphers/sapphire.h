@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Sapphire II (M. P. Johnson), a stream cipher run in 32-byte blocks: each byte is one step of
 // the stream, and the state runs on from call to call until RestartChain.

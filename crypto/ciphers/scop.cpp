@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SCOP, a fast software stream cipher: a key-expanded table of 32-bit words driven by two byte
 // indices; every data word gets two table words added to it.
 #include "crypto/ciphers/scop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SCOP: a software stream cipher presented as a block cipher with a 128-byte block. Each block
 // moves the key stream on, so blocks must be decrypted in the order they were encrypted;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SHARK (V. Rijmen, J. Daemen, B. Preneel, A. Bosselaers, E. De Win, "The Cipher SHARK",
 // FSE 1996): five rounds of key addition, S-box and an 8x8 MDS matrix, then a last round of key
 // addition, S-box and key addition. The key schedule is not the paper's: each round key is a

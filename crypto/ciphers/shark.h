@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SHARK: 64-bit block, 128-bit key, six rounds over GF(2^8).
 #include "crypto/cipher.h"

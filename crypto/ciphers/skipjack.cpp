@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Skipjack after NIST, "SKIPJACK and KEA Algorithm Specifications", version 2.0 (1998).
 #include "crypto/ciphers/skipjack.h"
 

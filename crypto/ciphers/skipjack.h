@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Skipjack: 64-bit block, 80-bit key, as NIST published it in 1998.
 #include "crypto/word_cipher.h"

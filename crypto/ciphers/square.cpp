@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Square (J. Daemen, L. Knudsen, V. Rijmen, "The Block Cipher Square", FSE 1997), as in the
 // designers' reference implementation: little-endian 32-bit words, table-driven rounds.
 //

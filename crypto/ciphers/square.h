@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Square: 128-bit block, 128-bit key, eight rounds.
 #include "crypto/word_cipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The field and S-box that Square and SHARK share: GF(2^8) modulo
 // x^8 + x^7 + x^6 + x^5 + x^4 + x^2 + 1, and S(x) = A(x^-1) xor B1, computed at compile time.

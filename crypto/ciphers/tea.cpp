@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEA (D. Wheeler, R. Needham, "TEA, a Tiny Encryption Algorithm", FSE 1994) and the XTEA
 // arrangement of its extension, each with this program's own grouping of the round terms.
 #include "crypto/ciphers/tea.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Two 64-bit block ciphers with a 128-bit key on the Tiny Encryption Algorithm (Wheeler and
 // Needham). Both group the terms of their round function their own way, so neither gives the

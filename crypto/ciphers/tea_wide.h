@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TEA and TEA extended on many blocks at once with AVX2: eight blocks a vector, two vectors side
 // by side. For blocks that do not wait for each other (ECB, the decryption of chained modes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // 3-Way as in J. Daemen's reference description (1993). Blocks and keys are three little-endian
 // words a0, a1, a2; the published test vectors list them as a2 a1 a0.
 #include "crypto/ciphers/threeway.h"

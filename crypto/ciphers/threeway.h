@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // 3-Way: 96-bit block, 96-bit key, 11 rounds.
 #include "crypto/word_cipher.h"

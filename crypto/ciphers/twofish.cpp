@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Twofish after B. Schneier et al., "Twofish: A 128-Bit Block Cipher" (1998), in everything but
 // the odd round subkeys: K(2i+1) = ROL(A + (B >> 1), 9) instead of the paper's ROL(A + 2B, 9).
 // Data encrypted by this program depends on that rule, so it is kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Twofish: 128-bit block, 16 rounds, keys of up to 32 bytes, with the key-dependent S-boxes and
 // the MDS matrix folded into four tables at key load. The odd round subkeys use this program's

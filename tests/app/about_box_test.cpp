@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The about box and the Info button.
 #include "app/about_box.h"
 

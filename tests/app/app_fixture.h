@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A main window on a temporary folder with its own settings file, driven through a scripted
 // prompter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GUI tests need a QApplication alive for the whole run, so this suite brings its own main.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a new user meets first in the window: the container a Flash uses named after Load, Save
 // that writes the format typed, no trace of where a secret file lay, the search offered with
 // the likelier cause first, and a warning for a short password.
@@ -22,7 +23,6 @@ const QString kPassword = QStringLiteral("pass phrase");
 
 class FirstUseTest : public AppTest {
   protected:
-
     void LoadCover(const QString& name = QStringLiteral("cover.bmp")) {
         Load(WriteBmp(name, NoisePicture(120, 90)));
     }
@@ -67,14 +67,14 @@ TEST_F(FirstUseTest, SaveWritesTheTypedFormatAndOpensBesideTheCover) {
         const char* Written;
     };
     const Case cases[] = {
-        {"typed.png", 0, "typed.png"},    {"typed.tiff", 0, "typed.tiff"},
-        {"chosen.bmp", 1, "chosen.bmp"},  {"untyped", 0, "untyped.png"},
-        {"lossy.jpg", 0, "lossy.png"},    {"listed", 3, "listed.tif"},
+        {"typed.png", 0, "typed.png"},   {"typed.tiff", 0, "typed.tiff"},
+        {"chosen.bmp", 1, "chosen.bmp"}, {"untyped", 0, "untyped.png"},
+        {"lossy.jpg", 0, "lossy.png"},   {"listed", 3, "listed.tif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
-        prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QString::fromLatin1(c.Typed)),
-                                                   c.SwitchTypeTo});
+        prompter_.SaveAnswers.push_back(
+            SaveAnswer{PathOf(QString::fromLatin1(c.Typed)), c.SwitchTypeTo});
         window_->savebClick();
         EXPECT_TRUE(QFileInfo::exists(PathOf(QString::fromLatin1(c.Written))));
     }
@@ -95,8 +95,7 @@ TEST_F(FirstUseTest, TheFolderOfAHiddenOrRestoredFileIsNotRemembered) {
     const QString secret = WriteFile(QStringLiteral("private/notes.txt"), NoiseBytes(300));
     prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("hidden.png")), 0});
     Hide(secret, true);
-    prompter_.SaveAnswers.push_back(
-        SaveAnswer{PathOf(QStringLiteral("private/restored.txt")), 0});
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("private/restored.txt")), 0});
     prompter_.PasswordAnswers.push_back(kPassword);
     window_->catchbClick();
     ASSERT_EQ(ReadFile(PathOf(QStringLiteral("private/restored.txt"))), ReadFile(secret));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole hide and reveal flows through the window, with the prompts answered by the test.
 #include <sys/stat.h>
 

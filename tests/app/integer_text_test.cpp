@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Integers typed into the settings dialog.
 #include "app/integer_text.h"
 

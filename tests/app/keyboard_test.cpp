@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window without a mouse: Tab order and the focus mark, Return and Space, shortcuts,
 // tooltips, and what a screen reader is told.
 #include <QAccessible>

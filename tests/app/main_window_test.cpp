@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its default state, loading, logging, enabling, settings at start and end,
 // drops.
 #include <QCoreApplication>

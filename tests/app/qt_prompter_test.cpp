@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real prompts: Qt's dialogs set up as the commands ask, answered from a timer.
 #include "app/qt_prompter.h"
 

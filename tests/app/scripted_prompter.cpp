@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "scripted_prompter.h"
 
 #include <gtest/gtest.h>

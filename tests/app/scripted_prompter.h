@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A prompter that answers from a script the test writes beforehand and records every prompt.
 #include <QString>

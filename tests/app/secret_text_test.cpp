@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A password taken from a prompt: the bytes the cipher layer gets, and nothing left of them in
 // the object once it goes.
 #include "app/secret_text.h"

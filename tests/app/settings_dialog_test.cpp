@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog: what it shows, what it refuses and what it chooses, stored as the window
 // stores it.
 #include "app/settings_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file hidden by Flash and not yet saved is never dropped without asking: closing, Load, a
 // dropped picture and a second Flash ask to save, discard or cancel first.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long work runs off the window's thread: the bar appears only for work that takes a while, the
 // event queue keeps moving meanwhile, what the work throws reaches the caller, and Cancel asks
 // the work to stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli end to end: help texts, the cipher list, the self-test, and the shape of every
 // usage error (one line, exit 1) and failure (one line, exit 2).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli encrypt and decrypt end to end: round trips in every mode through files and
 // through standard input and output, with a raw key (with and without IV) and with a password
 // file; known answers; the same inputs giving the same output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a new user meets first on the command line: the sealed container by default, outputs
 // checked before the password is wanted, capacity lines that say what they are, passwords that
 // are refused or warned about from every source, and the other names of hide and reveal.

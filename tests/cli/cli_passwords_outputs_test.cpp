@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli's passwords and outputs end to end: the password from standard input and from the
 // terminal's prompt (a pseudo-terminal), existing outputs replaced only with --force, --quiet,
 // and the exit status of each.

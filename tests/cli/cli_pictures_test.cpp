@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli capacity, hide and reveal end to end on small cover pictures made by the test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

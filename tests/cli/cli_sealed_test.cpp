@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli with the sealed container: --format on hide, reveal falling back to the sealed
 // container, the full name and time restored, and one answer for every failure.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Revealing with only the password from the command line: the seed, cipher and mode searched
 // and reported, --search and --no-search, and the info command.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small 24-bit cover pictures written by hand, so the command-line tests need no picture code.
 #include <cstdint>

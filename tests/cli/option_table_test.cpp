@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The option table: what it parses from a table of command lines, the help it derives from the
 // same rows, the rows it refuses, and that every command's help lists exactly what it parses.
 #include "cli/option_table.h"

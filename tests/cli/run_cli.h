@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs the built lumvault-cli as a child process, feeding standard input and collecting both
 // outputs and the exit status.

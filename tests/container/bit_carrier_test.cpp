@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pixel bit carrier: the bit mapping of one pixel, the walks over a padded picture in memory,
 // round trips under every permutation seed, the capacity rule and the packed seed.
 #include "container/bit_carrier.h"

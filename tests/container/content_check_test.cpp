@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The content check computed on a second thread beside a cipher run over the same buffer: it
 // must see the plain bytes, never the encrypted ones, whatever the sizes and the timing.
 #include "container/content_check.h"

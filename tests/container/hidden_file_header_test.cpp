@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 24-byte header: its byte layout and the tests that decide whether a picture holds one.
 #include "container/hidden_file_header.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hide and reveal core: a file becomes container bytes in the pixels, and the pixels give the
 // file back, in every mode, with the stored check telling a wrong password apart.
 #include "container/hidden_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checks both programs make before and while hiding, and the name a revealed file may take.
 #include "container/hide_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small 24-bit picture in a std::vector for the carrier tests: rows stride bytes apart, with
 // padding bytes after each row that the walks must never touch.

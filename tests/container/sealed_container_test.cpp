@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hiding and revealing sealed files in memory pictures: exact round trips, one-step changes
 // only, and nothing at all for changed bits, other keys and pictures without a file. Most cases
 // use fixed keys, so the Argon2id time is spent only where the password path itself is tested.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sealed container's arithmetic: the keyed permutation, where salt and data bits go, the
 // first message's layout and how much a picture carries.
 #include "container/sealed_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sample pair analysis (Dumitrescu, Wu and Wang, "Detection of LSB steganography via sample pair
 // analysis", 2003) on photo-like covers: it estimates the share of samples whose low bit was
 // replaced. Sealed pictures at a tenth of their capacity, written by LSB matching, must look

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test vectors of docs/sealed-format.md (tests/data/sealed/vectors.txt), made by a second
 // implementation written from the document: the permutation, the salt positions, the keys, the
 // data positions and a whole sealed picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Revealing with only the password: the seed found by the header's magic, the cipher and mode
 // by the header's check, and nothing accepted that the check does not confirm.
 #include "container/settings_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Short (8.3) names made up for the header's name field.
 #include "container/short_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CAST-128 behaviour the known-answer file cannot express: the round count chosen by key length
 // and the RFC 2144 B.2 full maintenance test.
 #include "crypto/ciphers/cast128.h"

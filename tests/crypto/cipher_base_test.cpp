@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chaining modes, key loading and wiping of the cipher base, shown with GOST as the block.
 #include <gtest/gtest.h>
 

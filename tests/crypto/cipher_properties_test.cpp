@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Properties every registered cipher must have, checked over the whole registry.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs every known-answer case of tests/data/ciphers/*.vec.
 //
 // Without "Mode": the key (and "IV" when given) is loaded and In is put through EncryptBlock one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DES family behaviour the known-answer file cannot express: the KeySchedule layouts, the packed
 // subkey form, the lane structure of the wide members and the DESX whitening rule.
 #include "crypto/ciphers/des.h"

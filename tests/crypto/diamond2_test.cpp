@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_Diamond2 and TCipher_Diamond2Lite keep their key-dependent boxes in two areas of their
 // own, which exist only while a key is loaded.
 #include "crypto/ciphers/diamond2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FROG's internal keys and key handling: what every iteration record must satisfy after a key
 // load, how the two internal keys relate, long keys, and the refused empty key.
 #include "crypto/ciphers/frog.h"

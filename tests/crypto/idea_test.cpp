@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_IDEA beyond the known answer: zero padding of short keys, and the way back for keys
 // whose subkeys are 0 or 1, the values that are their own multiplicative inverses.
 #include "crypto/ciphers/idea.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MARS behaviour outside the known-answer file: the mask that repairs weak multiplication keys,
 // keys shorter than one word, and key bytes past the last whole word.
 #include "crypto/ciphers/mars.h"

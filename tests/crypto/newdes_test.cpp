@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_NewDES runs one transform in both directions with two orders of the 15 key bytes, and
 // takes keys of 0 to 15 bytes as if padded with zero bytes.
 #include "crypto/ciphers/newdes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chunked runs over streams and files, chains of protections, and the small shared helpers.
 #include "crypto/protection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Q128 beyond the known answers: its fixed table.
 #include "crypto/ciphers/q128.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC2 key expansion with the effective key length fixed at 1024 bits, and the refused empty key.
 #include "crypto/ciphers/rc2.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_RC4 beyond the known answers: the running state saved after key loading and restored
 // by RestartChain, the repetition of short keys, and the refused empty key.
 #include "crypto/ciphers/rc4.h"

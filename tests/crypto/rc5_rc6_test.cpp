@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RC5 and RC6 share their key expansion: the round count a key load settles on, keys that end in
 // a partial word, and the refused empty key.
 #include <gtest/gtest.h>

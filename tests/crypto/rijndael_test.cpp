@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_Rijndael beyond the known answers: round counts, key padding, the FIPS-197 key
 // expansion, and the agreement of the table and AES-instruction round code.
 #include "crypto/ciphers/rijndael.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SAFER family behaviour beyond the known answers: variant and round-count choice, key halves,
 // the tables in the schedule, and the unregistered base class.
 #include "crypto/ciphers/safer.h"

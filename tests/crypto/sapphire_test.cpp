@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_Sapphire is a key stream in block form: each block moves the stream on, the key load
 // saves the state it ends in (after the IV step), and RestartChain returns to it.
 #include "crypto/ciphers/sapphire.h"

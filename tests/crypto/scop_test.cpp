@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_SCOP is a key stream in block form: each block moves the stream on, RestartChain
 // rewinds it, and the key preparation has rules of its own.
 #include "crypto/ciphers/scop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_Skipjack keeps ten key-dependent copies of the F-table, and takes keys of 0 to 10
 // bytes as if padded with zero bytes.
 #include "crypto/ciphers/skipjack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEA and TEA extended beyond the known answers: the cycle count and its bounds.
 #include "crypto/ciphers/tea.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TCipher_Twofish beyond the known answers: key padding to 16, 24 or 32 bytes and the way back
 // at every key length.
 #include "crypto/ciphers/twofish.h"

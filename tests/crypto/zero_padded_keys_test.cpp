@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ciphers whose key schedule reads a key of fixed sizes: a shorter key (the empty key included)
 // must act as that key padded with zero bytes to the next size, and must still decrypt what it
 // encrypts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command-line program end to end under faults and with secrets: hide and reveal onto a
 // full disk, into a read-only folder, and with a file or folder removed while the command runs
 // (it waits on a FIFO given as its password file meanwhile); and no password in its output, in

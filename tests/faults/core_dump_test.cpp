@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Neither program may leave a core dump: it would hold the password and the key in plain.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs a piece of work in a child process under a fault the operating system injects, and
 // snapshots folders so a test can show that nothing the user had was lost and nothing was left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program-wide operator new and delete of this test program: plain malloc and free, with
 // delete copying the block first while a FreedMemoryWatch is alive. The copies go into a fixed
 // arena, so that recording never allocates.

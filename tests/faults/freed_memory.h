@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Copies of the heap blocks released while a watch is alive, taken by this test program's own
 // operator delete just before the memory goes back to the allocator. They show what an object

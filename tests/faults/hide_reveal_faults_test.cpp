@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hide and Reveal under faults, through the shared core the programs call: a source file that
 // vanished or cannot be read, and a restored file that meets a full disk, a read-only folder or
 // a vanished folder. Every file the user had stays as it was and nothing is left behind.

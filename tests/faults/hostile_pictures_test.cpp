@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small files that claim huge pictures are refused before the memory for the pixels is taken,
 // with a message naming the file; among them the inputs the fuzz targets found.
 #include <gtest/gtest.h>

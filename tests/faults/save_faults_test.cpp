@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Save under faults: a full disk, a read-only folder and a vanished folder, for every kind of
 // file Save writes. The picture that was there before stays as it was, and no temporary file
 // is left beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key material in the framework's own buffers: Wipe leaves nothing that depends on the key,
 // releasing a cipher leaves nothing more than Wipe does, the key hash is zeroed when released,
 // and no exception message repeats a key byte. Checked for every registered cipher class.

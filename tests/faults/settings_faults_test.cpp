@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file under faults: a full disk, a read-only folder, an unreadable file, a folder
 // in the file's place and a vanished folder. Each ends with an error naming the file, and the
 // file the user had is left as it was, with no temporary file beside it.

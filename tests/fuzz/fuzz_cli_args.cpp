@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command-line program's words: option parsing and the hex, seed, number and mode values,
 // with one word a line of the input. Only UsageError may come out.
 #include <cctype>

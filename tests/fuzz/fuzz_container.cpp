@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The container as Reveal meets it: header reading on raw bytes, then a picture whose pixels
 // carry the input, searched, and the found container decrypted with every registered cipher
 // and every chaining mode value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One cover-picture format as the programs load it: the input becomes a file with the format's
 // first extension and goes through LoadCover, metadata included (as hide --keep-metadata reads
 // it). The format's name comes from the build (LUMVAULT_FUZZ_FORMAT), one executable per row of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file as the programs read it: any bytes as the file, every key read as a number
 // and as text, two values changed, the batch committed and the file read back.
 #include <algorithm>

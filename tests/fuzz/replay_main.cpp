@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a fuzz harness once over every input in the files and folders named on the command line,
 // without libFuzzer: the seed corpora and the inputs of past findings become ordinary tests, in
 // the plain build and the sanitizer build alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A private folder for harnesses whose code under test reads its input from a file.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every registered cipher in every file mode carries a real file through a picture: hidden with
 // a password, saved losslessly, loaded again, revealed and compared byte for byte.
 #include <gtest/gtest.h>

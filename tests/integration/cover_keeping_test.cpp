@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a cover holds beside its colours passes through a hide: covers with an alpha channel, an
 // ICC profile and each of the eight orientations, written here by their own libraries, go
 // through PNG, TIFF, WebP and BMP output. The hidden file comes back byte for byte; the alpha

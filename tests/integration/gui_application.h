@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture layer needs a QGuiApplication; the integration tests make one, offscreen unless a
 // platform is set, the first time a test asks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sealed pictures saved in every lossless kind and loaded again give the file back exactly, with
 // its full Unicode name and its time; a changed carried bit in a saved picture finds nothing.
 #include <gtest/gtest.h>

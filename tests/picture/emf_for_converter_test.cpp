@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libemf2svg keeps a copy of every pattern brush's bitmap, cbBits bytes long from where the
 // bitmap's header starts, and compares later brushes with those copies over the later brush's
 // cbBits. The copy it is given must keep both inside memory it owns: every brush the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libemf2svg converts text given as glyph numbers through fontconfig and then calls FcFini,
 // which tears fontconfig down under Qt and can abort the program some drawings later. This
 // binary's own FcFini stands in for fontconfig's (the dynamic linker prefers it for every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small Windows metafiles built record by record (the published WMF and EMF record layouts),
 // for tests that need a drawing of a particular shape.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Metafiles whose drawing and page disagree in shape: the drawing keeps its own.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A metafile's text and font names reach the SVG the converters write as text: markup in them
 // stays characters, and nothing the drawing refers to lies outside the file. Before, a text
 // record holding "</text><image xlink:href=..."/> made Qt's renderer open that file and paint

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Metafiles of a few kilobytes that ask Qt's painter for minutes of work (a polygon whose
 // hundreds of edges cross every row of the page, thousands of shapes each covering the whole
 // page) are refused before drawing, by an estimate of that work; drawings of the same size

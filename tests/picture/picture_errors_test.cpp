@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damaged, truncated, oversized and unsupported pictures: each gives a PictureError whose
 // message names the file, never a crash, and the libraries print nothing of their own.
 #include <gtest/gtest.h>

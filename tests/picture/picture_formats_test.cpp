@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The format table: what every row promises, and the lists and messages derived from it.
 #include "picture/picture_formats.h"
 

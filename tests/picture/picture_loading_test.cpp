@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every fixture of tests/data/pictures/fixtures.txt loads as the pattern it holds, plus the
 // choice of reader by extension.
 #include <gtest/gtest.h>

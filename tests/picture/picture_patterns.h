@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The patterns the picture fixtures hold (tests/data/pictures/make_rasters.py writes the same),
 // seeded pictures, and pixel comparisons for the picture tests.

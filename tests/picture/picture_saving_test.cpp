@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving: the BMP layout, the TIFF strips and tags as libtiff reads them back, identical pixels
 // after a save and a load in every lossless format, the refused formats, and failed saves that
 // leave the old file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The working bitmap as plain rows for the pixel bit carrier.
 #include "picture/pixel_rows.h"
 

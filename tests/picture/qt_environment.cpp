@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One QGuiApplication for the whole suite: Qt draws text (which metafiles may hold) only once
 // one exists. The offscreen platform needs no display.
 #include <gtest/gtest.h>

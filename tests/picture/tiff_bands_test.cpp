@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TIFF pictures decoded a band at a time give exactly what libtiff's whole-picture RGBA read
 // gives, for strips and tiles whose size does not divide the picture, every upright and
 // mirrored orientation, uncompressed tiles, and subsampled YCbCr in JPEG strips.

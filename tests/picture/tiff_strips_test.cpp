@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Large TIFFs in the working bitmap's own layout are decoded strip by strip straight into it, on
 // two threads where there are two processors: every strip lands on its rows, padded rows or not,
 // and a damaged strip is an error whichever thread meets it.

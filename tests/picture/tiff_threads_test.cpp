@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Strips compressed on several threads: the file is the one a single thread writes, byte for
 // byte, for every codec with and without alpha, and a write that fails part way is reported as
 // the single-thread writer reports it, without hanging.

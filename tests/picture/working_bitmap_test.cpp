@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The decoders' bitmap: laid out as Qt lays out its own, and owned like any other QImage.
 #include "picture/working_bitmap.h"
 

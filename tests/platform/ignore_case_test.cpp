@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one case-blind comparison of names: ASCII letters fold, every other byte compares as is.
 #include "platform/ignore_case.h"
 

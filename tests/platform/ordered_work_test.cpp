@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ordered work on threads: results used in order, each once, never more than the window ahead,
 // and the first failure on either side stops the run and comes back to the caller.
 #include "platform/ordered_work.h"

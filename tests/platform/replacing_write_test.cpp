@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WriteFileReplacing: whole or nothing, under every name that fits, keeping what the user set,
 // and leaving nothing behind when the program is interrupted.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-file reads: straight into a framed buffer for regular files, to the end for pipes.
 #include "platform/safe_file.h"
 

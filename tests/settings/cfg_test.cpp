@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file: one batch per object, lines of name "=" value, sorted and written with
 // CR LF line ends on Commit, and never left half-written.
 #include "settings/cfg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the settings file lives: beside the executable when its folder is writable, otherwise in
 // the user's configuration folder.
 #include "settings/program_settings.h"

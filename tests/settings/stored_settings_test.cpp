@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stored settings: what each stored line means to hide, reveal and save, for both programs.
 #include "settings/stored_settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reader of "Name = value" known-answer files (the NIST style): records are separated by blank
 // lines, "#" starts a comment line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TIFF files made by the tests with libtiff itself, for the readers to meet layouts the
 // program's own writer never makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reader of the known-answer files under tests/data/ciphers: a "# source" line, then sections
 // "[ClassName]" holding cases of "Name = hex" lines. A case ends at its "Out" line.
