@@ -210,7 +210,7 @@ QSize CheckEmfStructure(const QByteArray& data, const QString& path) {
         width = std::int64_t{bytes.I32(16)} - bytes.I32(8) + 1;
         height = std::int64_t{bytes.I32(20)} - bytes.I32(12) + 1;
     }
-    CheckPictureSize(width, height, path, bytes.Size(), kMetafilePixelsPerFileByte);
+    CheckMetafilePageSize(width, height, path);
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 

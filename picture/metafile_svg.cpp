@@ -137,7 +137,7 @@ MetafileSvg WmfToSvg(const QByteArray& data, const QString& path) {
     unsigned int width = 0;
     unsigned int height = 0;
     wmf_display_size(api.get(), &width, &height, kDotsPerInch, kDotsPerInch);
-    CheckPictureSize(width, height, path, data.size(), kMetafilePixelsPerFileByte);
+    CheckMetafilePageSize(width, height, path);
 
     wmf_svg_t* svg = WMF_SVG_GetData(api.get());
     svg->out = wmf_stream_create(api.get(), nullptr);  // into memory

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <limits>
 
 #include "picture/picture_error.h"
 
@@ -40,6 +41,20 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& pa
                 .arg(width)
                 .arg(height)
                 .arg(dataBytes));
+    }
+}
+
+void CheckMetafilePageSize(std::int64_t width, std::int64_t height, const QString& path) {
+    // The sides and the no-pixel case as for any picture; the page's area by its own bound.
+    CheckPictureSize(width, height, path, std::numeric_limits<std::int64_t>::max());
+    if (width * height > kMetafilePagePixels) {
+        throw PictureError(
+            QStringLiteral("Picture '%1' claims %2 x %3 pixels, more than the %4 megapixels a "
+                           "drawing's page may have")
+                .arg(path)
+                .arg(width)
+                .arg(height)
+                .arg(kMetafilePagePixels / 1'000'000));
     }
 }
 

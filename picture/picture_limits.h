@@ -25,9 +25,14 @@ inline constexpr std::int64_t kPixelsAnyFileMayClaim = 16'000'000;
 inline constexpr std::int64_t kPixelsPerDataByte = 128;
 
 // A metafile's page is drawn from its records rather than decoded, and every pixel of the page
-// costs drawing time: a 111 KB EMF claiming a 20000 x 20000 frame took seconds and gigabytes.
-// Beyond kPixelsAnyFileMayClaim a metafile's page may claim at most kMetafilePixelsPerFileByte
-// pixels for every byte, still far more than any drawing that size needs in bytes.
+// costs memory and drawing time: a 111 KB EMF claiming a 20000 x 20000 frame took seconds and
+// gigabytes. A drawing's page does not grow with its bytes (an 11 KB drawing may fill a
+// 4097 x 4097 frame), so pages are bounded by a fixed count instead: drawn at four bytes a pixel
+// and kept at three, 25 megapixels stay within 175 MB. What the drawing asks of the painter is
+// bounded apart (svg_drawing_work.h).
+inline constexpr std::int64_t kMetafilePagePixels = 25'000'000;
+// The bitmaps inside a metafile may claim kMetafilePixelsPerFileByte pixels for every byte of
+// the file beyond kMetafileBitmapPixels (below).
 inline constexpr std::int64_t kMetafilePixelsPerFileByte = 256;
 // The bitmaps inside a metafile are decoded whole, at their own size, before they are drawn.
 // Together they may claim kMetafileBitmapPixels plus kMetafilePixelsPerFileByte for every byte
@@ -40,6 +45,10 @@ inline constexpr std::int64_t kMetafileBitmapPixels = 4'000'000;
 // pixelsPerByte (see above).
 void CheckPictureSize(std::int64_t width, std::int64_t height, const QString& path,
                       std::int64_t dataBytes, std::int64_t pixelsPerByte = kPixelsPerDataByte);
+
+// Throws PictureError naming path unless the page of a drawing has 1 <= width, height <=
+// kMaxPictureSide and width x height <= kMetafilePagePixels, whatever the file's size.
+void CheckMetafilePageSize(std::int64_t width, std::int64_t height, const QString& path);
 
 // The bytes CheckPictureSize must be given so that a claim of width x height passes its last
 // test: how far counting a file's picture data needs to go.

@@ -127,5 +127,45 @@ TEST(MetafileWork, DrawingsThatAskForMinutesAreRefusedBeforeDrawing) {
     }
 }
 
+// A drawing's page does not grow with its bytes: a small file may fill a large frame, up to a
+// fixed number of pixels that keeps the page within the memory of hostile input.
+TEST(MetafileWork, APageIsBoundedByItsPixelsNotByTheFilesBytes) {
+    const test::TempDir dir;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Side;
+        bool Loads;
+    } cases[] = {
+        {"frame_4097.emf", test::Emf({test::EmfRectangle(QRect(10, 10, 100, 100))}, 4097, 4097),
+         4097, true},
+        {"page_4097.wmf", test::Wmf({test::WmfRectangle(QRect(10, 10, 100, 100))}, 4097, 4097),
+         4097, true},
+        {"frame_5001.emf", test::Emf({}, 5001, 5001), 5001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LT(c.Bytes.size(), 16 * 1024);
+        const fs::path path = dir / c.Name;
+        QFile out(QString::fromStdString(path.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+        out.close();
+        std::string error;
+        try {
+            const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
+            EXPECT_EQ(picture.size(), QSize(c.Side, c.Side));
+        } catch (const PictureError& e) {
+            error = e.what();
+        }
+        if (c.Loads) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find("megapixels a drawing's page may have"), std::string::npos)
+                << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
