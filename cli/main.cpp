@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // lumvault-cli: hides files in pictures and runs the encryption framework from scripts.
+#include <QString>
+#include <QtGlobal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -36,10 +38,17 @@ void PrintError(const std::string& message) {
     } while (start != std::string::npos && start < message.size());
 }
 
+// Qt's own warnings, and those of the libraries it drives (libpng through its PNG reader), carry
+// the program's name like every other line on standard error.
+void PrefixedQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    PrintError(message.toLocal8Bit().toStdString());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     lumvault::ForbidCoreDumps();
+    qInstallMessageHandler(PrefixedQtMessage);
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {
         PrintOverview(std::cerr);

@@ -249,6 +249,27 @@ TEST_F(CliFirstUse, EmptyPasswordsAreRefusedAndShortOnesWarnedAboutFromEverySour
     }
 }
 
+// Qt's warnings, and libpng's through it, carry the program's name like its own lines.
+TEST_F(CliFirstUse, LibraryWarningsCarryTheProgramsName) {
+    ASSERT_EQ(RunCli(test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("hidden.png"),
+                                         Path("pw")))
+                  .ExitCode,
+              0);
+    // A text chunk with a wrong checksum after the header chunk: libpng warns and goes on.
+    std::vector<std::uint8_t> png = test::ReadFileBytes(Path("hidden.png"));
+    const std::vector<std::uint8_t> text = {0,   0, 0,   4,   't', 'E', 'X', 't',
+                                            'a', 0, 'b', 'c', 0,   0,   0,   0};
+    png.insert(png.begin() + 33, text.begin(), text.end());
+    test::WriteFileBytes(Path("warned.png"), png);
+    const auto r = RunCli({"capacity", "--image", Path("warned.png"), "--bytes"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_FALSE(r.Err.empty());
+    std::istringstream lines(r.Err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("lumvault-cli: ", 0), 0u) << line;
+    }
+}
+
 TEST_F(CliFirstUse, EmbedAndExtractAreOtherNamesOfHideAndReveal) {
     auto args =
         test::HideArguments(Path("cover.bmp"), Path("notes.txt"), Path("hidden.png"), Path("pw"));
