@@ -385,7 +385,7 @@ class RevealTarget {
             return o_.Out;
         }
         CheckStoredNameOutput(o_.Out, usableName, o_.Force);
-        const std::string path = (std::filesystem::path(o_.Out) / usableName).string();
+        std::string path = (std::filesystem::path(o_.Out) / usableName).string();
         CheckOutput(path, o_.Force, inputs_);
         return path;
     }

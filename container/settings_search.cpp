@@ -279,6 +279,7 @@ SettingsSearchResult SearchSettings(ConstPixelRows bitmap, std::string_view pass
     }
 
     std::vector<PairTask> tasks;
+    tasks.reserve(candidates.size());
     for (const SeedCandidate& candidate : candidates) {
         tasks.push_back(PlanTask(bitmap, candidate, configured, options));
     }
