@@ -102,7 +102,8 @@ TEST_F(CliFaults, HideIntoAReadOnlyFolderKeepsTheOldPicture) {
                                         fs::perms::owner_read | fs::perms::owner_exec);
         const ProgramRun run =
             Cli(Hide(Path("out/hidden.bmp"), Path("pw.txt")), Under(PermissionsEnforced()));
-        ExpectFailure(run, "Unable to create file", Path("out/hidden.bmp"));
+        // Refused before any work: the folder cannot take the output.
+        ExpectFailure(run, "into folder", Path("out/hidden.bmp"));
     }
     EXPECT_EQ(Differences(before, Snapshot(dir_.Path())), "");
 }
@@ -137,7 +138,7 @@ TEST_F(CliFaults, RevealIntoAReadOnlyFolderKeepsTheOlderFile) {
                                         fs::perms::owner_read | fs::perms::owner_exec);
         const ProgramRun run =
             Cli(Reveal(Path("out/restored.txt"), Path("pw.txt")), Under(PermissionsEnforced()));
-        ExpectFailure(run, "Cannot create file", Path("out/restored.txt"));
+        ExpectFailure(run, "into folder", Path("out/restored.txt"));
     }
     EXPECT_EQ(Differences(before, Snapshot(dir_.Path())), "");
 }
@@ -150,7 +151,8 @@ TEST_F(CliFaults, RevealWhileTheFolderVanishesLeavesNothing) {
     const ProgramRun run =
         Cli(Reveal(Path("out/restored.txt"), fifo),
             WaitingOnFifo(fifo, kPassword, [&](pid_t) { fs::remove_all(dir_ / "out"); }));
-    ExpectFailure(run, "Cannot create file", Path("out/restored.txt"));
+    // The output is checked again once the file is revealed, before it is written.
+    ExpectFailure(run, "into folder", Path("out/restored.txt"));
     before.erase("out");
     EXPECT_EQ(Differences(before, Snapshot(dir_.Path())), "");
 }
@@ -210,7 +212,10 @@ TEST_F(CliFaults, ThePasswordReachesNoOutputAndNoFileName) {
     CreatedNames temporary(dir_ / "tmp");
     ProgramOptions options;
     options.Environment = {"TMPDIR=" + Path("tmp")};
-    const ProgramRun hidden = Cli(Hide(Path("hidden.png"), Path("pw.txt")), options);
+    // The classic container, whose cipher can be given wrongly below.
+    std::vector<std::string> hide = Hide(Path("hidden.png"), Path("pw.txt"));
+    hide.insert(hide.end(), {"--format", "classic"});
+    const ProgramRun hidden = Cli(hide, options);
     ASSERT_EQ(hidden.ExitStatus, 0) << hidden.Errors;
     const ProgramRun revealed = Cli({"reveal", "--image", Path("hidden.png"), "--out",
                                      Path("restored.txt"), "--password-file", Path("pw.txt")},
