@@ -101,23 +101,29 @@ std::vector<WorkCase> Cases() {
     };
 }
 
+// Writes the metafile to path and loads it: the error, or "" when it loaded as a square page of
+// side pixels.
+std::string LoadError(const fs::path& path, const QByteArray& bytes, int side) {
+    QFile out(QString::fromStdString(path.string()));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    try {
+        const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
+        EXPECT_EQ(picture.size(), QSize(side, side));
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 TEST(MetafileWork, DrawingsThatAskForMinutesAreRefusedBeforeDrawing) {
     const test::TempDir dir;
     for (const WorkCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         ASSERT_LT(c.Bytes.size(), 100 * 1024);
         const fs::path path = dir / c.Name;
-        QFile out(QString::fromStdString(path.string()));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.Bytes);
-        out.close();
-        std::string error;
-        try {
-            const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
-            EXPECT_EQ(picture.size(), QSize(kSide, kSide));
-        } catch (const PictureError& e) {
-            error = e.what();
-        }
+        const std::string error = LoadError(path, c.Bytes, kSide);
         if (c.Refused) {
             EXPECT_NE(error.find("far more work"), std::string::npos) << error;
             EXPECT_NE(error.find(path.string()), std::string::npos) << error;
@@ -146,18 +152,7 @@ TEST(MetafileWork, APageIsBoundedByItsPixelsNotByTheFilesBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_LT(c.Bytes.size(), 16 * 1024);
-        const fs::path path = dir / c.Name;
-        QFile out(QString::fromStdString(path.string()));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.Bytes);
-        out.close();
-        std::string error;
-        try {
-            const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
-            EXPECT_EQ(picture.size(), QSize(c.Side, c.Side));
-        } catch (const PictureError& e) {
-            error = e.what();
-        }
+        const std::string error = LoadError(dir / c.Name, c.Bytes, c.Side);
         if (c.Loads) {
             EXPECT_EQ(error, "");
         } else {
