@@ -182,6 +182,22 @@ QByteArray IccProfileOf(TIFF* tif) {
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
+// libtiff only warns about a StripOffsets or TileOffsets table with fewer entries than the
+// picture has strips, and reads the missing ones from offset 0: rows made of the file's header.
+// No strip with data can start inside the 8-byte header.
+void CheckStripTable(TIFF* tif, const QString& path, const TiffMessages& messages) {
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const std::uint32_t parts = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        if (TIFFGetStrileByteCount(tif, p) > 0 && TIFFGetStrileOffset(tif, p) < 8) {
+            ThrowUnreadableTiff(
+                path,
+                (tiled ? QStringLiteral("its tile table") : QStringLiteral("its strip table")) +
+                    QStringLiteral(" does not match its picture") + messages.Detail());
+        }
+    }
+}
+
 }  // namespace
 
 QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
@@ -205,6 +221,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize(width, height, path,
                      TiffDataBytes(tiff.get(), static_cast<std::int64_t>(QFileInfo(path).size())));
+    CheckStripTable(tiff.get(), path, messages);
 
     if (HasUncompressedTiles(tiff.get())) {
         // At most four bytes a pixel, as for the largest picture file, and room for tags.

@@ -57,7 +57,7 @@ TEST(QtPrompterTest, PasswordBoxIsMaskedAndPrefilled) {
 // for its title and label with room to spare.
 TEST(QtPrompterTest, PasswordBoxesAreWideEnoughForTheirTitles) {
     QtPrompter prompter;
-    for (const QString title :
+    for (const QString& title :
          {QStringLiteral("Input password"), QStringLiteral("Repeat the password")}) {
         bool seen = false;
         AnswerNextDialog<QInputDialog>(

@@ -116,5 +116,56 @@ TEST(TiffStrips, ADamagedStripIsAnErrorWhereverItLies) {
     }
 }
 
+// A 4 x 4 RGB TIFF of two strips whose StripOffsets holds one entry: libtiff only warns and
+// reads the missing strip from offset 0, the file's header.
+std::vector<std::uint8_t> TiffWithAShortStripTable() {
+    std::vector<std::uint8_t> b = {'I', 'I', 42, 0, 56, 0, 0, 0};
+    for (int i = 0; i < 48; ++i) b.push_back(static_cast<std::uint8_t>(i));  // the pixels
+    const auto put16 = [&](std::uint32_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    struct Entry {
+        std::uint16_t Tag, Type;
+        std::uint32_t Count, Value;
+    };
+    constexpr std::uint32_t kExtra = 56 + 2 + 9 * 12 + 4;  // after the directory
+    const Entry entries[] = {
+        {256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 3, kExtra},
+        {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, 8},
+        {277, 3, 1, 3}, {278, 3, 1, 2}, {279, 4, 2, kExtra + 6},
+    };
+    put16(9);
+    for (const Entry& e : entries) {
+        put16(e.Tag);
+        put16(e.Type);
+        put32(e.Count);
+        put32(e.Value);
+    }
+    put32(0);
+    for (int i = 0; i < 3; ++i) put16(8);  // bits per sample
+    put32(24);
+    put32(24);  // two strip byte counts
+    return b;
+}
+
+TEST(TiffStrips, AStripTableThatDoesNotMatchTheStripsIsRefused) {
+    const test::TempDir dir;
+    const std::string path = (dir / "short_table.tif").string();
+    test::WriteFileBytes(path, TiffWithAShortStripTable());
+    try {
+        ReadTiffToBitmap(QString::fromStdString(path));
+        ADD_FAILURE() << "loaded rows from the file's header";
+    } catch (const PictureError& e) {
+        EXPECT_NE(std::string(e.what()).find("its strip table does not match its picture"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace lumvault
