@@ -173,6 +173,9 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
         QFile::decodeName(ec ? path : QByteArray::fromStdString(absolute.string()));
     state_.CoverFolder = QFileInfo(shown).absolutePath();
     _Log(QStringLiteral("Loaded from ") + shown);
+    for (const QString& left : state_.WorkExtras.Metadata.LeftBehind) {
+        _Log(QStringLiteral("Not copied from the cover: ") + left);
+    }
     _Log(CapacityLine(state_.HideCapacity(),
                       SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height())));
     _Log(FlashContainerLine(ReadSettings().HidesSealed()));

@@ -82,8 +82,12 @@ void CheckOutputKind(const std::string& out) {
     }
 }
 
-// What the output's format cannot keep of the cover, said on standard error.
+// What the output's format cannot keep of the cover, and what of its metadata could not be
+// read to keep, said on standard error.
 void NoteWhatTheOutputDrops(const std::string& out, const CoverExtras& extras) {
+    for (const QString& left : extras.Metadata.LeftBehind) {
+        std::cerr << "Note: not copied from the cover: " << left.toStdString() << "\n";
+    }
     const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
     if (format == nullptr || format->KeepsExtras) return;
     const std::string name =

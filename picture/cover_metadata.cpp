@@ -100,6 +100,19 @@ CoverMetadata ReadCoverMetadata(const QByteArray& file, const QString& path) {
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
             metadata.Exif = QByteArray(reinterpret_cast<const char*>(blob.data()),
                                        static_cast<qsizetype>(blob.size()));
+            // The encoder leaves out tags it cannot place (a block too large for one); it says
+            // nothing, so the tags that came through are counted.
+            Exiv2::ExifData written;
+            if (!blob.empty()) Exiv2::ExifParser::decode(written, blob.data(), blob.size());
+            if (written.count() < exif.count()) {
+                metadata.LeftBehind << QStringLiteral("%1 of its %2 EXIF tags, which do not fit")
+                                           .arg(exif.count() - written.count())
+                                           .arg(exif.count());
+            }
+        }
+        // A packet Exiv2 cannot parse comes out as no XMP at all.
+        if (image->xmpData().empty() && !image->xmpPacket().empty()) {
+            metadata.LeftBehind << QStringLiteral("its XMP, which cannot be read");
         }
         Exiv2::XmpData xmp = image->xmpData();
         KeepDescriptiveXmp(xmp);

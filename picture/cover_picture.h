@@ -5,6 +5,7 @@
 // unchanged (transparency, colour profile, and on request its metadata).
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 
 namespace lumvault {
 
@@ -14,6 +15,9 @@ namespace lumvault {
 struct CoverMetadata {
     QByteArray Exif;  // a TIFF-structured EXIF block ("II" or "MM", 42, ...); empty when none
     QByteArray Xmp;   // an XMP packet; empty when none
+    // What of the cover's metadata could not be kept, for the user to be told ("its XMP, which
+    // cannot be read"); empty when everything was.
+    QStringList LeftBehind;
 
     bool IsEmpty() const { return Exif.isEmpty() && Xmp.isEmpty(); }
 };
