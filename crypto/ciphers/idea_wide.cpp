@@ -4,7 +4,7 @@
 #include "crypto/processor_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "crypto/ciphers/word_lanes_avx2.h"
 #define LUMVAULT_IDEA_WIDE 1
 #endif
 
@@ -13,8 +13,6 @@ namespace lumvault::idea_wide {
 #if defined(LUMVAULT_IDEA_WIDE)
 
 namespace {
-
-#define LUMVAULT_AVX2_TARGET __attribute__((target("avx2")))
 
 constexpr int kSubkeys = 52;
 constexpr std::size_t kGroups = 2;            // vectors side by side
@@ -48,33 +46,12 @@ LUMVAULT_AVX2_TARGET inline __m256i FromPairs() {
                             13, 12, 3, 2, 7, 6, 11, 10, 15, 14);
 }
 
-// The 4 x 4 transposition of 32-bit pairs within each 128-bit half; it is its own inverse.
-LUMVAULT_AVX2_TARGET inline void Transpose(__m256i (&v)[4]) {
-    const __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]);
-    const __m256i t1 = _mm256_unpackhi_epi32(v[0], v[1]);
-    const __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]);
-    const __m256i t3 = _mm256_unpackhi_epi32(v[2], v[3]);
-    v[0] = _mm256_unpacklo_epi64(t0, t2);
-    v[1] = _mm256_unpackhi_epi64(t0, t2);
-    v[2] = _mm256_unpacklo_epi64(t1, t3);
-    v[3] = _mm256_unpackhi_epi64(t1, t3);
-}
-
-// Sixteen blocks (128 bytes) become the vectors of their words x1, x2, x3, x4.
 LUMVAULT_AVX2_TARGET inline void Load(const std::uint8_t* p, __m256i (&x)[4]) {
-    for (int i = 0; i < 4; ++i) {
-        x[i] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)),
-                                   ToPairs());
-    }
-    Transpose(x);
+    word_lanes::Load(p, x, ToPairs());
 }
 
 LUMVAULT_AVX2_TARGET inline void Store(std::uint8_t* p, __m256i (&x)[4]) {
-    Transpose(x);
-    for (int i = 0; i < 4; ++i) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * i),
-                            _mm256_shuffle_epi8(x[i], FromPairs()));
-    }
+    word_lanes::Store(p, x, FromPairs());
 }
 
 LUMVAULT_AVX2_TARGET void Groups(const __m256i (&k)[kSubkeys], std::uint8_t* data) {

@@ -5,7 +5,7 @@
 #include "crypto/processor_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "crypto/ciphers/word_lanes_avx2.h"
 #define LUMVAULT_RC2_WIDE 1
 #endif
 
@@ -14,8 +14,6 @@ namespace lumvault::rc2_wide {
 #if defined(LUMVAULT_RC2_WIDE)
 
 namespace {
-
-#define LUMVAULT_AVX2_TARGET __attribute__((target("avx2")))
 
 constexpr std::size_t kGroups = 2;            // vectors side by side
 constexpr std::size_t kBlocksPerVector = 16;  // 16-bit words in 256 bits
@@ -38,32 +36,12 @@ LUMVAULT_AVX2_TARGET inline __m256i FromPairs() {
                             12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
-// The 4 x 4 transposition of 32-bit pairs within each 128-bit half; it is its own inverse.
-LUMVAULT_AVX2_TARGET inline void Transpose(__m256i (&v)[4]) {
-    const __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]);
-    const __m256i t1 = _mm256_unpackhi_epi32(v[0], v[1]);
-    const __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]);
-    const __m256i t3 = _mm256_unpackhi_epi32(v[2], v[3]);
-    v[0] = _mm256_unpacklo_epi64(t0, t2);
-    v[1] = _mm256_unpackhi_epi64(t0, t2);
-    v[2] = _mm256_unpacklo_epi64(t1, t3);
-    v[3] = _mm256_unpackhi_epi64(t1, t3);
-}
-
 LUMVAULT_AVX2_TARGET inline void Load(const std::uint8_t* p, __m256i (&r)[4]) {
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)),
-                                   ToPairs());
-    }
-    Transpose(r);
+    word_lanes::Load(p, r, ToPairs());
 }
 
 LUMVAULT_AVX2_TARGET inline void Store(std::uint8_t* p, __m256i (&r)[4]) {
-    Transpose(r);
-    for (int i = 0; i < 4; ++i) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * i),
-                            _mm256_shuffle_epi8(r[i], FromPairs()));
-    }
+    word_lanes::Store(p, r, FromPairs());
 }
 
 template <int N>
