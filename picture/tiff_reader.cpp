@@ -20,7 +20,7 @@
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
 #include "picture/tiff_messages.h"
-#include "picture/tiff_sparse_copy.h"
+#include "picture/tiff_parts_copy.h"
 #include "picture/tiff_working_rows.h"
 #include "picture/working_bitmap.h"
 
@@ -52,7 +52,7 @@ class TiffFile final {
 // raise.
 class TiffInMemory final {
   public:
-    explicit TiffInMemory(TiffSparseCopy& copy) : bytes_(copy.Data(), copy.Size()) {}
+    explicit TiffInMemory(TiffPartsCopy& copy) : bytes_(copy.Data(), copy.Size()) {}
 
     TIFF* Open(const QString& path, const TiffMessages& messages) {
         return TIFFClientOpenExt(QFile::encodeName(path).constData(), "r", this, Read, Write, Seek,
@@ -208,7 +208,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     TiffMessages messages(path);
     // "m": read through plain file calls, so a file cut short underneath us stays an error
     // rather than a fault on a mapped page.
-    std::unique_ptr<TiffSparseCopy> copy;  // these two outlive the TIFF that reads them
+    std::unique_ptr<TiffPartsCopy> copy;  // these two outlive the TIFF that reads them
     std::unique_ptr<TiffInMemory> inMemory;
     TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
     if (tiff.get() == nullptr) {
@@ -225,7 +225,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
 
     if (HasUncompressedTiles(tiff.get())) {
         // At most four bytes a pixel, as for the largest picture file, and room for tags.
-        copy = std::make_unique<TiffSparseCopy>(
+        copy = std::make_unique<TiffPartsCopy>(
             tiff.get(), path, std::uint64_t{width} * height * 4 + (std::uint64_t{64} << 20));
         tiff.Reset(nullptr);
         inMemory = std::make_unique<TiffInMemory>(*copy);

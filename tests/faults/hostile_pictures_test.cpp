@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
+#include "picture/tiff_parts_copy.h"
 #include "tests/support/hex.h"
 #include "tests/support/rgb_tiff.h"
 
@@ -325,6 +327,77 @@ TEST(HostilePictures, AnUncompressedTiledTiffPaddedToGigabytesLoadsItsPicture) {
     for (int y = 0; y < int{kSide}; ++y) {
         for (int x = 0; x < int{kSide}; ++x) {
             ASSERT_EQ(picture.pixel(x, y), qRgb(x, y, 7)) << x << ", " << y;
+        }
+    }
+}
+
+// A 32 x 32 grey picture of uncompressed 16 x 16 tiles whose tiles lie far into a sparse file
+// (3.75 GB in): the copy the reader decodes from holds what it reads, not the gigabytes before
+// the tiles, so a limit on address space does not refuse the picture.
+TEST(HostilePictures, TilesGigabytesIntoAFileCostWhatIsRead) {
+    constexpr std::uint32_t kSide = 32;
+    constexpr std::uint32_t kTile = 16;
+    constexpr std::uint32_t kTileBytes = kTile * kTile;
+    constexpr std::uint32_t kFar = 0xF0000000U;
+    constexpr std::uint32_t kTables = 8 + 2 + 9 * 12 + 4;
+    struct Tag {
+        std::uint16_t Id, Type;
+        std::uint32_t Count, Value;
+    };
+    const std::vector<Tag> tags = {
+        {256, 4, 1, kSide}, {257, 4, 1, kSide},   {258, 3, 1, 8},
+        {259, 3, 1, 1},     {262, 3, 1, 1},       {322, 4, 1, kTile},
+        {323, 4, 1, kTile}, {324, 4, 4, kTables}, {325, 4, 4, kTables + 16}};
+    Bytes head(kTables + 32, 0);
+    head[0] = head[1] = 'I';
+    Put16(head, 2, 42);
+    Put32(head, 4, 8);
+    Put16(head, 8, static_cast<std::uint32_t>(tags.size()));
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+        Put16(head, 10 + 12 * t, tags[t].Id);
+        Put16(head, 12 + 12 * t, tags[t].Type);
+        Put32(head, 14 + 12 * t, tags[t].Count);
+        Put32(head, 18 + 12 * t, tags[t].Value);
+    }
+    Bytes tiles(4 * kTileBytes);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        Put32(head, kTables + 4 * t, kFar + t * kTileBytes);
+        Put32(head, kTables + 16 + 4 * t, kTileBytes);
+        for (std::uint32_t i = 0; i < kTileBytes; ++i) {
+            const std::uint32_t x = (t % 2) * kTile + i % kTile;
+            const std::uint32_t y = (t / 2) * kTile + i / kTile;
+            tiles[t * kTileBytes + i] = static_cast<std::uint8_t>(x + 3 * y);
+        }
+    }
+    const test::TempDir dir;
+    const fs::path path = dir / "far.tif";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()),
+                  static_cast<std::streamsize>(head.size()));
+        out.seekp(kFar);
+        out.write(reinterpret_cast<const char*>(tiles.data()),
+                  static_cast<std::streamsize>(tiles.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    TIFF* tif = TIFFOpen(path.c_str(), "rm");
+    ASSERT_NE(tif, nullptr);
+    std::uint64_t copied = 0;
+    {
+        TiffPartsCopy copy(tif, QString::fromStdString(path.string()), std::uint64_t{1} << 20);
+        copied = copy.Size();
+    }
+    TIFFClose(tif);
+    EXPECT_LT(copied, std::uint64_t{4096});
+
+    const QImage picture = LoadCoverPicture(QString::fromStdString(path.string()));
+    ASSERT_EQ(picture.width(), int{kSide});
+    ASSERT_EQ(picture.height(), int{kSide});
+    for (int y = 0; y < int{kSide}; ++y) {
+        for (int x = 0; x < int{kSide}; ++x) {
+            const int grey = (x + 3 * y) & 0xFF;
+            ASSERT_EQ(picture.pixel(x, y), qRgb(grey, grey, grey)) << x << ", " << y;
         }
     }
 }
