@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <QRegularExpression>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -40,6 +41,18 @@ void Append(QString& list, const QString& text) {
     list += text;
 }
 
+// Before its first row libtiff keeps the row and column it reads at as (uint32)-1, and its read
+// errors print them as they are: "at scanline 4294967295" says nothing to a user, so it goes.
+QString WithoutUnsetPositions(QString text) {
+    static const QRegularExpression tile(
+        QStringLiteral(" at row 4294967295, col 4294967295, tile (\\d+)"));
+    static const QRegularExpression position(
+        QStringLiteral(" at (?:scanline|row|line|strip) 4294967295"));
+    text.replace(tile, QStringLiteral(" in tile \\1"));
+    text.remove(position);
+    return text;
+}
+
 }  // namespace
 
 TiffMessages::TiffMessages(const QString& path) : options_(TIFFOpenOptionsAlloc()), path_(path) {
@@ -53,7 +66,7 @@ TiffMessages::~TiffMessages() {
 }
 
 void TiffMessages::Add(bool isError, const QString& text) {
-    QString plain = text;
+    QString plain = WithoutUnsetPositions(text);
     plain.remove(path_ + QStringLiteral(": "));
     Append(isError ? errors_ : warnings_, plain);
 }

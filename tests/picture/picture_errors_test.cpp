@@ -13,6 +13,7 @@
 
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
+#include "picture/tiff_messages.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {
@@ -71,15 +72,17 @@ Bytes HugeBmp() {
     return b;
 }
 
-// A minimal little-endian RGB TIFF claiming width x height pixels in one strip of 16 bytes.
-Bytes ClaimingTiff(std::uint32_t width, std::uint32_t height) {
+// A minimal little-endian RGB TIFF claiming width x height pixels in one strip of stripBytes
+// bytes at offset 200, of which the file holds 16.
+Bytes ClaimingTiff(std::uint32_t width, std::uint32_t height, std::uint32_t compression = 1,
+                   std::uint32_t stripBytes = 16) {
     Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const struct {
         std::uint16_t Tag, Type;
         std::uint32_t Value;
     } entries[] = {
-        {256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},  {262, 3, 2},
-        {273, 4, 200},   {277, 3, 3},      {278, 4, height}, {279, 4, 16},
+        {256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, compression}, {262, 3, 2},
+        {273, 4, 200},   {277, 3, 3},      {278, 4, height}, {279, 4, stripBytes},
     };
     b.resize(8 + 2 + sizeof entries / sizeof entries[0] * 12 + 4, 0);
     Put16(b, 8, sizeof entries / sizeof entries[0]);
@@ -182,6 +185,7 @@ std::vector<BadCase> BadCases() {
     cases.push_back({"huge.tiff", [] { return ClaimingTiff(100000, 100000); }, true});
     cases.push_back({"huge_area.tiff", [] { return ClaimingTiff(30000, 30000); }, true});
     cases.push_back({"short_strip.tiff", [] { return ClaimingTiff(100, 100); }, true});
+    cases.push_back({"cut_lzw_strip.tiff", [] { return ClaimingTiff(4, 4, 5, 64); }, true});
     cases.push_back({"huge.emf", HugeEmf, true});
     cases.push_back({"huge.webp", HugeWebp, true});
     // Header descriptions that do not lie inside the header: a converter reading them would
@@ -225,6 +229,26 @@ TEST(LoadCoverPicture, RefusesBadFilesWithAMessageNamingTheFile) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         }
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        // libtiff's "no row yet", printed as a number, is no position.
+        EXPECT_EQ(message.find("4294967295"), std::string::npos) << message;
+    }
+}
+
+TEST(TiffMessages, ReadErrorsBeforeTheFirstRowNameNoPosition) {
+    const struct {
+        const char* Said;
+        const char* Shown;
+    } cases[] = {
+        {"Read error at scanline 4294967295; got 16 bytes, expected 64",
+         "Read error; got 16 bytes, expected 64"},
+        {"Read error at row 4294967295, col 4294967295, tile 3; got 0 bytes, expected 152",
+         "Read error in tile 3; got 0 bytes, expected 152"},
+        {"Decoding error at scanline 12", "Decoding error at scanline 12"},
+    };
+    for (const auto& c : cases) {
+        TiffMessages messages(QStringLiteral("x.tif"));
+        messages.Add(true, QString::fromUtf8(c.Said));
+        EXPECT_EQ(messages.Text().toStdString(), c.Shown);
     }
 }
 
