@@ -30,7 +30,7 @@ std::string Joined(const std::vector<std::string>& argv) {
 }  // namespace
 
 ProcessTimes RunProcess(const std::vector<std::string>& argv,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment, bool mayFail) {
     // Everything the child needs is built before fork: only exec-safe calls run after it.
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -69,12 +69,13 @@ ProcessTimes RunProcess(const std::vector<std::string>& argv,
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitStatus == 127 || (!mayFail && exitStatus != 0)) {
         std::fprintf(stderr, "failed (status %d): %s\n", status, Joined(argv).c_str());
         std::exit(1);
     }
     return {wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
-            static_cast<double>(usage.ru_maxrss) / 1024.0};
+            static_cast<double>(usage.ru_maxrss) / 1024.0, exitStatus};
 }
 
 void KeepBest(ProcessTimes& best, const ProcessTimes& next) {
