@@ -33,9 +33,11 @@ ProcessTimes RunProcess(const std::vector<std::string>& argv,
                         const std::vector<std::string>& environment, bool mayFail) {
     // Everything the child needs is built before fork: only exec-safe calls run after it.
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
+    env.reserve(environment.size() + 1);
     for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
     for (char** e = environ; *e != nullptr; ++e) {
         const char* equals = std::strchr(*e, '=');
