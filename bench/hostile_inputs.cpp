@@ -51,8 +51,8 @@ std::vector<Input> HostileInputs(const fs::path& fuzzDir) {
 }
 
 int Run(int runs) {
-    const fs::path scratch = fs::temp_directory_path() / ("lumvault-hostile-" +
-                                                          std::to_string(::getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("lumvault-hostile-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     std::printf("| Input | Bytes | Result | CPU s | Wall s | Peak MiB |\n");
     std::printf("|---|---:|---|---:|---:|---:|\n");
@@ -78,16 +78,16 @@ int Run(int runs) {
         std::printf("| %s/%s | %ju | %s | %.2f | %.2f | %.0f |%s\n", input.Format.c_str(),
                     input.File.filename().c_str(),
                     static_cast<std::uintmax_t>(fs::file_size(input.File)),
-                    best.ExitStatus == 0    ? "loaded"
+                    best.ExitStatus == 0   ? "loaded"
                     : best.ExitStatus == 2 ? "refused"
                                            : "FAILED",
-                    best.CpuSeconds, best.Seconds, best.PeakMiB,
-                    tooCostly ? " **over**" : "");
+                    best.CpuSeconds, best.Seconds, best.PeakMiB, tooCostly ? " **over**" : "");
         fs::remove(copy);
     }
     fs::remove_all(scratch);
-    std::printf("\nWorst: %.2f s of processor time, %.0f MiB; %d input(s) over %.0f s or %.0f MiB\n",
-                worstCpu, worstPeak, over, kMaxCpuSeconds, kMaxPeakMiB);
+    std::printf(
+        "\nWorst: %.2f s of processor time, %.0f MiB; %d input(s) over %.0f s or %.0f MiB\n",
+        worstCpu, worstPeak, over, kMaxCpuSeconds, kMaxPeakMiB);
     return over == 0 ? 0 : 1;
 }
 

@@ -48,6 +48,39 @@ QByteArray PngWithBrokenXmp() {
     return png;
 }
 
+// A small PNG whose eXIf chunk holds an artist and a description of descriptionBytes.
+QByteArray PngWithExif(std::uint32_t descriptionBytes) {
+    QByteArray exif("II*\0\x08\0\0\0", 8);
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) exif.append(static_cast<char>(v >> (8 * i)));
+    };
+    put(2, 2);
+    put(270, 2), put(2, 2), put(descriptionBytes, 4), put(8 + 2 + 24 + 4, 4);  // description
+    put(315, 2), put(2, 2), put(3, 4), exif.append("me\0\0", 4);               // artist
+    put(0, 4);
+    exif.append(QByteArray(static_cast<qsizetype>(descriptionBytes) - 1, 'd')).append('\0');
+    QImage picture(8, 8, QImage::Format_RGB888);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(picture);
+    png.insert(33, Chunk("eXIf", exif));
+    return png;
+}
+
+TEST(CoverMetadata, ExifTagsTooLargeToKeepAreCountedAsLeftBehind) {
+    const CoverMetadata small = ReadCoverMetadata(PngWithExif(100), QStringLiteral("small.png"));
+    EXPECT_FALSE(small.Exif.isEmpty());
+    EXPECT_TRUE(small.LeftBehind.isEmpty()) << small.LeftBehind.join(u'\n').toStdString();
+
+    const CoverMetadata large =
+        ReadCoverMetadata(PngWithExif(std::uint32_t{8} << 20), QStringLiteral("large.png"));
+    EXPECT_FALSE(large.Exif.isEmpty());  // the artist is kept
+    EXPECT_EQ(large.LeftBehind,
+              QStringList{QStringLiteral("1 of its 2 EXIF tags, which do not fit")});
+}
+
 TEST(CoverMetadata, AnXmpPacketThatCannotBeReadIsNamedAsLeftBehind) {
     const CoverMetadata metadata =
         ReadCoverMetadata(PngWithBrokenXmp(), QStringLiteral("broken-xmp.png"));
