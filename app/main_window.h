@@ -93,10 +93,8 @@ class Tfi final : public QWidget {
     void HideSealed(const QString& fileName, const StoredSettings& stored);
     // After a Flash: says the file is in the picture and offers to save it.
     void OfferToSave();
+    // Catch: the reveal flow, its questions asked in the window's dialogs.
     void RevealFile();
-    // Catch's sealed step: the file the password opens, if any, written where the user says (or
-    // to target when already chosen). True when the picture held one.
-    bool RevealSealed(std::string_view password, const std::optional<QString>& target);
     // Writes settings a search found as the current ones.
     void MakeCurrent(const ContainerSettings& found);
     void LoadPicture();

@@ -14,7 +14,6 @@
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "cli/progress_line.h"
-#include "cli/reveal_search.h"
 #include "container/hidden_file.h"
 #include "container/hide_checks.h"
 #include "container/sealed_container.h"
@@ -22,6 +21,7 @@
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "container/work_beside.h"
+#include "flows/reveal_flow.h"
 #include "picture/native_path.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
@@ -370,9 +370,9 @@ OptionTable SetupReveal(RevealOptions& o) {
 // Where a revealed file goes: the file --out names, or into the folder it names under the
 // name the picture stored. Checked before the password is asked, and again once the name is
 // known; the picture's choice of name never replaces a link or a hidden file.
-class RevealTarget {
+class RevealOutput {
   public:
-    explicit RevealTarget(const RevealOptions& o) : o_(o), intoFolder_(IsFolder(o.Out)) {
+    explicit RevealOutput(const RevealOptions& o) : o_(o), intoFolder_(IsFolder(o.Out)) {
         inputs_ = {{"--image", o.Image}};
         AddPasswordInput(inputs_, o.Password);
         if (intoFolder_) {
@@ -405,72 +405,87 @@ class RevealTarget {
     std::vector<NamedInput> inputs_;
 };
 
-// The sealed file, under its stored name in a folder, with its stored time.
-int WriteSealed(const SealedFile& found, const RevealOptions& o, const RevealTarget& target) {
-    const std::string out = target.PathFor(UsableSealedName(found.Info.Name));
-    WriteFileReplacing(out, found.Bytes, PendingFile::Unnamed, WhenItExists(o.Force));
-    SetModifiedTime(out, found.Info.ModifiedSeconds, found.Info.ModifiedNanoseconds);
-    if (!o.Quiet) std::cout << "Decoded and verified: " << out << "\n";
-    return 0;
-}
+// The reveal flow's questions, answered by the options and the terminal.
+class CliRevealAnswers final : public RevealAnswers {
+  public:
+    CliRevealAnswers(const RevealOptions& o, const RevealOutput& output, ProgressLine& progress)
+        : o_(o), output_(output), progress_(progress) {}
+
+    std::optional<std::string> Password() override {
+        progress_.Pause();  // before a password prompt
+        return ReadPassword(o_.Password, PasswordUse::Existing);
+    }
+    // Unless --no-search, the search runs when it is needed, without a question.
+    bool SearchOtherSettings() override { return true; }
+    std::optional<RevealTarget> Target(const std::string& usableName, bool /*sealed*/) override {
+        const std::string name = usableName.empty() ? UsableStoredName(usableName) : usableName;
+        return RevealTarget{output_.PathFor(name), WhenItExists(o_.Force)};
+    }
+    void Run(RevealStep step, const std::function<void(const WorkControl&)>& work) override {
+        if (step != RevealStep::Searching) {
+            work(WorkControl());
+            return;
+        }
+        // What the search tries, with its percent, on the progress line (a terminal only).
+        work(WorkControl([this](std::int64_t done, std::int64_t total) {
+            progress_.Step(searching_, done, total);
+        }));
+    }
+    void SearchingSeed(std::size_t index, std::size_t count, const BitSeed& seed) override {
+        searching_ = "searching seed " + std::to_string(index + 1) + " of " +
+                     std::to_string(count) + " (" + SeedText(seed) + "), every cipher and mode";
+    }
+
+  private:
+    const RevealOptions& o_;
+    const RevealOutput& output_;
+    ProgressLine& progress_;
+    std::string searching_ = "searching";
+};
 
 int RunReveal(RevealOptions& o) {
     if (o.Search && o.NoSearch) throw UsageError("--search and --no-search exclude each other");
-    const SearchUse use = o.Search     ? SearchUse::Always
-                          : o.NoSearch ? SearchUse::Never
-                                       : SearchUse::WhenNeeded;
-    const HideRevealChoices choices = ResolveChoices(o.Choices);
+    RevealRequest request;
+    request.Search = o.Search     ? SearchUse::Always
+                     : o.NoSearch ? SearchUse::Never
+                                  : SearchUse::WhenNeeded;
+    request.Settings = ResolveChoices(o.Choices).Container;
     CheckRegularFile(o.Image, "--image");
-    const RevealTarget target(o);
+    const RevealOutput output(o);
     RequirePasswordSource(o.Password);
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
     const QImage image = LoadPicture(o.Image);
-    // What the search tries, with its percent, on the progress line (a terminal only).
-    std::string searching = "searching";
-    SearchReport report;
-    report.Control = WorkControl(
-        [&](std::int64_t done, std::int64_t total) { progress.Step(searching, done, total); });
-    report.OnSeed = [&](std::size_t index, std::size_t count, const BitSeed& seed) {
-        searching = "searching seed " + std::to_string(index + 1) + " of " + std::to_string(count) +
-                    " (" + SeedText(seed) + "), every cipher and mode";
-    };
-    RevealOutcome revealed = RevealWithSearch(
-        RowsOf(image), choices.Container, use,
-        [&] {
-            progress.Pause();  // before a password prompt
-            return ReadPassword(o.Password, PasswordUse::Existing);
-        },
-        report);
+    request.Pixels = RowsOf(image);
+    CliRevealAnswers answers(o, output, progress);
+    const RevealResult revealed = RunRevealFlow(request, answers);
     progress.Finish();
-    struct WipeBytes {
-        std::vector<std::uint8_t>& bytes;
-        ~WipeBytes() { SecureZero(bytes.data(), bytes.size()); }
-    };
-    const WipeBytes wipePlain{revealed.Decoded.Plain};
-    std::vector<std::uint8_t> noSealed;
-    const WipeBytes wipeSealed{revealed.Sealed ? revealed.Sealed->Bytes : noSealed};
-    std::cerr << revealed.Notes;
+    if (revealed.FoundSettings) {
+        std::cerr << "found: " << DescribeSettings(*revealed.FoundSettings) << "\n";
+    }
+    for (const std::string& note : revealed.Notes) std::cerr << note << "\n";
+    if (revealed.Bounded) {
+        std::cerr << "Not searched further: give --search to try all settings (it can take "
+                     "long).\n";
+    }
     switch (revealed.Result) {
-        case RevealOutcome::Kind::NoContainer:
+        case RevealResult::Kind::Cancelled:
+        case RevealResult::Kind::NoHiddenData:
             throw std::runtime_error("No hidden data found!");
-        case RevealOutcome::Kind::NoSealedFile:
+        case RevealResult::Kind::NoSealedFile:
             throw std::runtime_error(kNoSealedFileMessage);
-        case RevealOutcome::Kind::SealedRevealed:
-            return WriteSealed(*revealed.Sealed, o, target);
-        case RevealOutcome::Kind::WrongPassword:
+        case RevealResult::Kind::WrongPassword:
+        case RevealResult::Kind::SearchStopped:
             throw std::runtime_error(
                 "The password, cipher or mode is wrong: the decrypted file does not match its "
                 "check. Nothing was written.");
-        case RevealOutcome::Kind::Revealed:
+        case RevealResult::Kind::Revealed:
+        case RevealResult::Kind::SealedRevealed:
             break;
     }
-    const std::string out = target.PathFor(UsableStoredName(revealed.Header.ShortName));
-    WriteFileReplacing(out, revealed.Decoded.Plain, PendingFile::Unnamed, WhenItExists(o.Force));
     if (!o.Quiet) {
-        std::cout << (revealed.Decoded.Check == CheckResult::Verified ? "Decoded and verified: "
-                                                                      : "Maybe decoded: ")
-                  << out << "\n";
+        std::cout << (revealed.Verified ? "Decoded and verified: " : "Maybe decoded: ")
+                  << revealed.WrittenTo << "\n";
     }
     return 0;
 }
