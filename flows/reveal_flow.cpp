@@ -64,7 +64,6 @@ bool RevealRun::AskPassword() {
     std::optional<std::string> typed = answers_.Password();
     if (!typed) return false;
     password_.emplace(WipedText{std::move(*typed)});
-    SecureZero(typed->data(), typed->size());
     return true;
 }
 
