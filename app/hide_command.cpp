@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Flash command: one file, encrypted, into the pixels of the working picture.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QRegularExpression>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "app/main_window.h"
@@ -16,38 +11,16 @@
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
 #include "container/hide_checks.h"
-#include "container/sealed_container.h"
-#include "container/sealed_file.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
-#include "crypto/errors.h"
+#include "flows/hide_flow.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
-#include "platform/file_descriptor.h"
-#include "platform/safe_file.h"
-#include "platform/secure_wipe.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
 namespace {
-
-// Opened without waiting: a FIFO chosen in the dialog would otherwise hold the window until
-// something wrote to it. Only a regular file has a size to hide.
-std::int64_t FileSizeOf(const QString& fileName) {
-    const FileDescriptor file(
-        ::open(FileNameBytes(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
-        throw EFileError("Cannot open file \"" + fileName.toStdString() + "\". " +
-                         std::strerror(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw EFileError("Cannot open file \"" + fileName.toStdString() +
-                         "\". It is not a regular file");
-    }
-    return status.st_size;
-}
 
 const QRegularExpression kControl(QStringLiteral("[\\x00-\\x1f\\x7f]"));
 
@@ -65,7 +38,69 @@ QString CipherLine(const std::string& used, const ContainerSettings& settings) {
     return line;
 }
 
+const char* CaptionOf(HideStep step) {
+    switch (step) {
+        case HideStep::Loading:
+            return "Loading...";
+        case HideStep::ReadingFile:
+            return "Reading the file...";
+        case HideStep::Encrypting:
+            return "Encrypting...";
+        case HideStep::WritingPixels:
+            return "Writing pixels...";
+        case HideStep::Sealing:
+            return "Sealing...";
+    }
+    return "";
+}
+
+// The working picture, there already.
+class WindowHideCover final : public HideCover {
+  public:
+    explicit WindowHideCover(QImage& bitmap) : bitmap_(bitmap) {}
+    bool Loaded() const override { return true; }
+    void Load() override {}
+    PixelRows Rows() override { return RowsOf(bitmap_); }
+
+  private:
+    QImage& bitmap_;
+};
+
 }  // namespace
+
+// The hide flow's questions, asked in the window's dialogs; its long steps run off the window's
+// thread under a progress bar.
+class Tfi::WindowHideAnswers final : public HideAnswers {
+  public:
+    using OnEmbedding =
+        std::function<void(const std::string& storedName, bool sealed, const std::string& cipher)>;
+    WindowHideAnswers(Tfi* window, QString storedPassword, OnEmbedding onEmbedding)
+        : window_(window),
+          storedPassword_(std::move(storedPassword)),
+          onEmbedding_(std::move(onEmbedding)) {}
+
+    std::optional<std::string> NewPassword() override {
+        std::optional<QString> typed = AskNewPassword(window_->prompter_, storedPassword_);
+        if (!typed) return std::nullopt;
+        const SecretText password(std::move(*typed));
+        window_->LogShortPassword(password.Bytes());
+        return std::string(password.Bytes());
+    }
+    void Run(HideStep step, const std::function<void(const WorkControl&)>& work) override {
+        const WaitCaption wait(window_->flashb_);
+        WorkProgress progress(window_);
+        const WorkControl control = progress.Control();
+        progress.Run(QString::fromLatin1(CaptionOf(step)), [&] { work(control); });
+    }
+    void Embedding(const std::string& storedName, bool sealed, const std::string& cipher) override {
+        onEmbedding_(storedName, sealed, cipher);
+    }
+
+  private:
+    Tfi* window_;
+    QString storedPassword_;
+    OnEmbedding onEmbedding_;
+};
 
 void Tfi::LogShortPassword(std::string_view password) {
     const std::string warning = ShortPasswordWarning(password);
@@ -94,137 +129,44 @@ void Tfi::HideFile() {
     openFileName_ = *chosen;
     // The secret file's folder is never remembered: only pictures' folders are.
 
-    if (stored.HidesSealed()) {
-        HideSealed(*chosen, stored);
-        return;
-    }
-    const std::int64_t size = FileSizeOf(*chosen);
-    ContainerSettings settings = stored.ToContainer();
+    HideRequest hide;
+    hide.File = FileNameBytes(*chosen).toStdString();
+    hide.Sealed = stored.HidesSealed();
+    hide.Settings = stored.ToContainer();
     // The seed and magic number in force are the window's, set by the Seed dialog.
-    settings.Seed = state_.Seed;
-    settings.Magic = state_.MagicId;
-    const std::int64_t capacity = state_.HideCapacity();
-    const auto tooBig = [&](std::int64_t length) {
-        QString text = QString::fromStdString(TooBigMessage(length, capacity));
+    hide.Settings.Seed = state_.Seed;
+    hide.Settings.Magic = state_.MagicId;
+    WindowHideCover cover(state_.WorkBitmap);
+    WindowHideAnswers answers(
+        this, QString::fromStdString(stored.Password),
+        [&](const std::string& storedName, bool sealed, const std::string& cipher) {
+            const QString name = QString::fromStdString(storedName);
+            if (!state_.HiddenName.isEmpty()) {
+                _Log(QStringLiteral("The hidden file %1 is replaced by %2")
+                         .arg(state_.HiddenName, name));
+            }
+            if (sealed) {
+                _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
+            } else {
+                _Log(QStringLiteral("Flashing ") + name);
+                _Log(CipherLine(cipher, hide.Settings));
+            }
+            // From here the picture in memory differs from any saved copy.
+            state_.Unsaved = true;
+        });
+    HideResult hidden;
+    try {
+        hidden = RunHideFlow(hide, cover, answers, manager_);
+    } catch (const FileTooBig& tooBig) {
+        QString text = QString::fromStdString(tooBig.what());
         text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         prompter_.Message(MessageKind::Error, QStringLiteral("File is too big"), text);
-    };
-    const int width = state_.WorkBitmap.width();
-    const int height = state_.WorkBitmap.height();
-    if (const std::int64_t length = ContainerLength(size, settings.Mode);
-        !ContainerFits(length, width, height)) {
-        tooBig(length);
         return;
     }
-
-    std::optional<QString> typed =
-        AskNewPassword(prompter_, QString::fromStdString(stored.Password));
-    if (!typed) return;
-    const SecretText password(std::move(*typed));
-    LogShortPassword(password.Bytes());
-
-    {
-        const WaitCaption wait(flashb_);
-        WorkProgress progress(this);
-        PreparedContainer prepared;
-        // In memory: no encrypted copy of the file ever lands on disk.
-        try {
-            progress.Run(QStringLiteral("Encrypting..."), [&] {
-                // A file that grows past the picture is read no further than it can carry.
-                prepared = PrepareContainer(
-                    FileNameBytes(*chosen).toStdString(), password.Bytes(), settings, manager_,
-                    progress.Control(),
-                    static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
-            });
-        } catch (const FileTooLarge&) {
-            tooBig(ContainerLength(FileSizeOf(*chosen), settings.Mode));
-            return;
-        }
-        // The file may have grown since its size was taken: what decides is the container.
-        if (!ContainerFits(static_cast<std::int64_t>(prepared.Bytes.size()), width, height)) {
-            SecureZero(prepared.Bytes.data(), prepared.Bytes.size());
-            tooBig(static_cast<std::int64_t>(prepared.Bytes.size()));
-            return;
-        }
-        const QString name = QString::fromStdString(prepared.ShortName);
-        if (!state_.HiddenName.isEmpty()) {
-            _Log(QStringLiteral("The hidden file %1 is replaced by %2")
-                     .arg(state_.HiddenName, name));
-        }
-        _Log(QStringLiteral("Flashing ") + name);
-        _Log(CipherLine(manager_.Algorithm(), settings));
-        // From here the picture in memory differs from any saved copy.
-        state_.Unsaved = true;
-        std::int64_t written = 0;
-        progress.Run(QStringLiteral("Writing pixels..."), [&] {
-            written = EmbedContainer(RowsOf(state_.WorkBitmap), prepared.Bytes.data(),
-                                     prepared.Bytes.size(), state_.Seed, progress.Rows());
-        });
-        state_.HiddenName = name;
-        image_->SetPicture(state_.WorkBitmap);
-        _Log(QStringLiteral("Wrote: %1").arg(written));
-    }
-    OfferToSave();
-}
-
-void Tfi::HideSealed(const QString& fileName, const StoredSettings& stored) {
-    const int width = state_.WorkBitmap.width();
-    const int height = state_.WorkBitmap.height();
-    const std::int64_t capacity = SealedCapacity(width, height);
-    const auto tooBig = [&](std::uint64_t size) {
-        QString text = QString::fromStdString(SealedTooBigMessage(size, width, height));
-        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        prompter_.Message(MessageKind::Error, QStringLiteral("File is too big"), text);
-    };
-    if (const std::int64_t size = FileSizeOf(fileName); capacity < 0 || size > capacity) {
-        tooBig(static_cast<std::uint64_t>(size));
-        return;
-    }
-
-    std::optional<QString> typed =
-        AskNewPassword(prompter_, QString::fromStdString(stored.Password));
-    if (!typed) return;
-    const SecretText password(std::move(*typed));
-    LogShortPassword(password.Bytes());
-
-    {
-        const WaitCaption wait(flashb_);
-        WorkProgress progress(this);
-        SealedSource source;
-        struct WipeSource {
-            std::vector<std::uint8_t>& bytes;
-            ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
-        } wipeSource{source.Bytes};
-        try {
-            progress.Run(QStringLiteral("Reading the file..."), [&] {
-                // A file that grows past the picture is read no further than it can carry.
-                source = ReadSealedSource(FileNameBytes(fileName).toStdString(),
-                                          static_cast<std::size_t>(capacity));
-            });
-        } catch (const FileTooLarge&) {
-            tooBig(std::max<std::uint64_t>(static_cast<std::uint64_t>(FileSizeOf(fileName)),
-                                           static_cast<std::uint64_t>(capacity) + 1));
-            return;
-        }
-        const QString name = QString::fromStdString(SealedStoredName(source.Name));
-        if (!state_.HiddenName.isEmpty()) {
-            _Log(QStringLiteral("The hidden file %1 is replaced by %2")
-                     .arg(state_.HiddenName, name));
-        }
-        _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
-        // From here the picture in memory differs from any saved copy.
-        state_.Unsaved = true;
-        progress.Run(QStringLiteral("Sealing..."), [&] {
-            SealFile(RowsOf(state_.WorkBitmap), source.Input(), password.Bytes(),
-                     [&progress](std::uint64_t done, std::uint64_t total) {
-                         progress.Report(static_cast<std::int64_t>(done),
-                                         static_cast<std::int64_t>(total));
-                     });
-        });
-        state_.HiddenName = name;
-        image_->SetPicture(state_.WorkBitmap);
-        _Log(QStringLiteral("Wrote: %1").arg(source.Bytes.size()));
-    }
+    if (hidden.Cancelled) return;
+    state_.HiddenName = QString::fromStdString(hidden.StoredName);
+    image_->SetPicture(state_.WorkBitmap);
+    _Log(QStringLiteral("Wrote: %1").arg(hidden.Written));
     OfferToSave();
 }
 

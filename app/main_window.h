@@ -88,9 +88,9 @@ class Tfi final : public QWidget {
     // happen.
     bool SettleUnsaved();
 
+    // Flash: the hide flow, its questions asked in the window's dialogs.
     void HideFile();
-    // Flash into the sealed container: the file chosen, with its full name and time.
-    void HideSealed(const QString& fileName, const StoredSettings& stored);
+    class WindowHideAnswers;
     // After a Flash: says the file is in the picture and offers to save it.
     void OfferToSave();
     // Catch: the reveal flow, its questions asked in the window's dialogs.

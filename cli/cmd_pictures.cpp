@@ -21,6 +21,7 @@
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "container/work_beside.h"
+#include "flows/hide_flow.h"
 #include "flows/reveal_flow.h"
 #include "picture/native_path.h"
 #include "picture/picture_formats.h"
@@ -70,9 +71,6 @@ void SavePicture(const QImage& image, const std::string& path, TiffCompression c
 Existing WhenItExists(bool force) {
     return force ? Existing::Replace : Existing::Keep;
 }
-
-// Files up to this size are read while the cover is decoded; larger ones wait for its capacity.
-constexpr std::uintmax_t kReadBesideBytes = std::uintmax_t{64} << 20;
 
 void CheckOutputKind(const std::string& out) {
     const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
@@ -188,62 +186,78 @@ OptionTable SetupHide(HideOptions& o) {
     return table;
 }
 
-// The sealed container: the file with its name and time, found later by the password alone.
-int HideSealed(const HideOptions& o, const std::string& password, TiffCompression compression) {
-    ProgressLine progress(o.Quiet);
-    progress.Phase("loading");
-    CoverPicture cover = LoadCoverWithExtras(o.Cover, o.KeepMetadata);
-    QImage& image = cover.Bitmap;
-    const int width = image.width();
-    const int height = image.height();
-    // A file plainly too large is refused before it is read.
-    const std::int64_t capacity = SealedCapacity(width, height);
-    const auto statedSize = [&]() -> std::uintmax_t {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(o.File, ec);
-        return ec ? 0 : size;
-    };
-    if (capacity < 0 || statedSize() > static_cast<std::uintmax_t>(capacity)) {
-        throw std::runtime_error(SealedTooBigMessage(statedSize(), width, height));
+// The cover, loaded when the hide flow asks: beside the encryption of a small file.
+class CliHideCover final : public HideCover {
+  public:
+    explicit CliHideCover(const HideOptions& o) : o_(o) {}
+    bool Loaded() const override { return loaded_; }
+    void Load() override {
+        cover_ = LoadCoverWithExtras(o_.Cover, o_.KeepMetadata);
+        loaded_ = true;
     }
-    // The file may have grown since its size was taken: what decides is what was read, and no
-    // more is read than the picture can carry.
-    const auto most = static_cast<std::size_t>(capacity);
-    SealedSource source;
-    try {
-        source = ReadSealedSource(o.File, most);
-    } catch (const FileTooLarge&) {
-        const std::uintmax_t atLeast = most + std::uintmax_t{1};
-        throw std::runtime_error(
-            SealedTooBigMessage(std::max(statedSize(), atLeast), width, height));
+    PixelRows Rows() override { return RowsOf(cover_.Bitmap); }
+    CoverPicture& Picture() { return cover_; }
+
+  private:
+    const HideOptions& o_;
+    CoverPicture cover_;
+    bool loaded_ = false;
+};
+
+// The hide flow's questions, answered by the options and the terminal.
+class CliHideAnswers final : public HideAnswers {
+  public:
+    CliHideAnswers(const HideOptions& o, const HideCover& cover, ProgressLine& progress)
+        : o_(o), cover_(cover), progress_(progress) {}
+
+    std::optional<std::string> NewPassword() override {
+        progress_.Pause();  // before a password prompt
+        return ReadPassword(o_.Password, PasswordUse::New);
     }
-    struct WipeSource {
-        std::vector<std::uint8_t>& bytes;
-        ~WipeSource() { SecureZero(bytes.data(), bytes.size()); }
-    } wipeSource{source.Bytes};
-    progress.Phase("sealing");
-    SealFile(RowsOf(image), source.Input(), password);
-    progress.Phase("saving");
-    SavePicture(image, o.Out, compression, cover.Extras, o.Force);
-    progress.Finish();
-    if (!o.Quiet) {
-        NoteWhatTheOutputDrops(o.Out, cover.Extras);
-        std::cout << "Sealed " << SealedStoredName(source.Name)
-                  << "\nWrote: " << source.Bytes.size() << "\nSaved to " << o.Out << "\n";
+    void Run(HideStep step, const std::function<void(const WorkControl&)>& work) override {
+        const auto stepping = [this](const char* name) {
+            return WorkControl([this, name](std::int64_t done, std::int64_t total) {
+                progress_.Step(name, done, total);
+            });
+        };
+        switch (step) {
+            case HideStep::Loading:
+                progress_.Phase("loading");
+                work(WorkControl());
+                return;
+            case HideStep::ReadingFile:
+                work(WorkControl());
+                return;
+            case HideStep::Encrypting:
+                // The cover may be decoding beside the encryption.
+                if (!cover_.Loaded()) progress_.Phase("loading");
+                work(stepping("encrypting"));
+                return;
+            case HideStep::WritingPixels:
+                work(stepping("writing pixels"));
+                return;
+            case HideStep::Sealing:
+                progress_.Phase("sealing");
+                work(WorkControl());
+                return;
+        }
     }
-    return 0;
-}
+
+  private:
+    const HideOptions& o_;
+    const HideCover& cover_;
+    ProgressLine& progress_;
+};
 
 int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
     CheckOutputKind(out);
-    const std::string& file = o.File;
-    CheckRegularFile(file, "--file");
+    CheckRegularFile(o.File, "--file");
     CheckRegularFile(o.Cover, "--cover");
-    std::vector<NamedInput> inputs = {{"--file", file}, {"--cover", o.Cover}};
+    std::vector<NamedInput> inputs = {{"--file", o.File}, {"--cover", o.Cover}};
     AddPasswordInput(inputs, o.Password);
     CheckOutput(out, o.Force, inputs);
-    HideRevealChoices choices = ResolveChoices(o.Choices);
+    const HideRevealChoices choices = ResolveChoices(o.Choices);
     // The sealed container takes no seed.
     if (!choices.Sealed) {
         CheckSeedCanHide(choices.Container.Seed,
@@ -259,75 +273,22 @@ int RunHide(HideOptions& o) {
         compression = *parsed;
     }
 
-    const std::string& coverPath = o.Cover;
-    std::string password = ReadPassword(o.Password, PasswordUse::New);
-    struct WipePassword {
-        std::string& text;
-        ~WipePassword() { SecureZero(text.data(), text.size()); }
-    } wipePassword{password};
-
-    if (choices.Sealed) return HideSealed(o, password, compression);
-
-    // The cover is decoded while the file is encrypted beside it; a file that turns out too
-    // large for the picture stops the encryption. A file larger than kReadBesideBytes waits for
-    // the cover instead: its size decides the fit before a byte of it is read, and it is read no
-    // further than the picture can carry.
-    CoverPicture cover;
-    QImage& image = cover.Bitmap;
-    std::int64_t length = 0;
-    std::int64_t capacity = 0;
+    HideRequest request;
+    request.File = o.File;
+    request.Sealed = choices.Sealed;
+    request.Settings = choices.Container;
+    CliHideCover cover(o);
     ProgressLine progress(o.Quiet);
+    CliHideAnswers answers(o, cover, progress);
     TCipherManager manager;
-    const WorkControl encrypting(
-        [&](std::int64_t done, std::int64_t total) { progress.Step("encrypting", done, total); });
-    const auto fitsBySize = [&] {
-        std::error_code ec;
-        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
-        if (ec) throw EFileError("Cannot open file \"" + file + "\": " + ec.message());
-        length = ContainerLength(size, choices.Container.Mode);
-        capacity = HideCapacity(image.width(), image.height());
-        return ContainerFits(length, image.width(), image.height());
-    };
-    progress.Phase("loading");
-    std::optional<PreparedContainer> prepared;
-    std::error_code sizeError;
-    if (const auto stated = std::filesystem::file_size(file, sizeError);
-        !sizeError && stated > kReadBesideBytes) {
-        cover = LoadCoverWithExtras(coverPath, o.KeepMetadata);
-        if (fitsBySize()) {
-            const std::int64_t most = LargestFittingFile(choices.Container.Mode, capacity);
-            try {
-                prepared = PrepareContainer(file, password, choices.Container, manager, encrypting,
-                                            static_cast<std::size_t>(most));
-            } catch (const FileTooLarge&) {
-                // Grown past the picture since its size was taken.
-                fitsBySize();
-                throw std::runtime_error(TooBigMessage(length, capacity));
-            }
-        }
-    } else {
-        prepared = PrepareContainerBeside(
-            file, password, choices.Container, manager,
-            [&] { cover = LoadCoverWithExtras(coverPath, o.KeepMetadata); }, fitsBySize,
-            encrypting);
-    }
-    // The file may have grown since its size was taken: what decides is the container prepared.
-    if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
-    if (!prepared || !ContainerFits(length, image.width(), image.height())) {
-        if (prepared) SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
-        throw std::runtime_error(TooBigMessage(length, capacity));
-    }
-    const std::int64_t written = EmbedContainer(
-        RowsOf(image), prepared->Bytes.data(), prepared->Bytes.size(), choices.Container.Seed,
-        [&](int rows, int total) { progress.Step("writing pixels", rows, total); });
-    SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
+    const HideResult hidden = RunHideFlow(request, cover, answers, manager);
     progress.Phase("saving");
-    SavePicture(image, out, compression, cover.Extras, o.Force);
+    SavePicture(cover.Picture().Bitmap, out, compression, cover.Picture().Extras, o.Force);
     progress.Finish();
     if (!o.Quiet) {
-        NoteWhatTheOutputDrops(out, cover.Extras);
-        std::cout << "Flashing " << prepared->ShortName << "\nWrote: " << written << "\nSaved to "
-                  << out << "\n";
+        NoteWhatTheOutputDrops(out, cover.Picture().Extras);
+        std::cout << (choices.Sealed ? "Sealed " : "Flashing ") << hidden.StoredName
+                  << "\nWrote: " << hidden.Written << "\nSaved to " << out << "\n";
     }
     return 0;
 }

@@ -94,11 +94,10 @@ std::optional<RevealResult> RevealRun::TrySealed() {
     sealedTried_ = true;
     std::optional<SealedFile> sealed;
     answers_.Run(RevealStep::OpeningSealed, [&](const WorkControl& control) {
-        sealed = OpenSealedFile(request_.Pixels, password_->Text,
-                                [&control](std::uint64_t done, std::uint64_t total) {
-                                    control.Report(static_cast<std::int64_t>(done),
-                                                   static_cast<std::int64_t>(total));
-                                });
+        sealed = OpenSealedFile(
+            request_.Pixels, password_->Text, [&control](std::uint64_t done, std::uint64_t total) {
+                control.Report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+            });
     });
     if (!sealed) return std::nullopt;
     const WipedBytes bytes{std::move(sealed->Bytes)};
@@ -120,8 +119,7 @@ std::optional<RevealResult> RevealRun::TrySealed() {
 
 RevealResult RevealRun::WriteClassic(bool verified) {
     answers_.Run(RevealStep::Writing, [&](const WorkControl&) {
-        WriteFileReplacing(target_->Path, plain_.Bytes, PendingFile::Unnamed,
-                           target_->WhenExists);
+        WriteFileReplacing(target_->Path, plain_.Bytes, PendingFile::Unnamed, target_->WhenExists);
     });
     RevealResult result = std::move(found_);
     result.Result = RevealResult::Kind::Revealed;
@@ -146,8 +144,8 @@ RevealResult RevealRun::Search(bool configuredTried, bool classicFound) {
     bool decodedUnchecked = false;
     try {
         answers_.Run(RevealStep::Searching, [&](const WorkControl& control) {
-            searched = SearchSettings(request_.Pixels, password_->Text, configured, control,
-                                      options);
+            searched =
+                SearchSettings(request_.Pixels, password_->Text, configured, control, options);
             if (searched.Outcome != SearchOutcome::NoCheck) return;
             // The magic gives the seed; cipher and mode can only be the ones in force.
             unchecked = FindContainer(request_.Pixels, searched.Settings, control);

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "flows/hide_flow.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "container/hide_checks.h"
+#include "container/sealed_container.h"
+#include "container/sealed_file.h"
+#include "container/work_beside.h"
+#include "crypto/cipher_manager.h"
+#include "crypto/errors.h"
+#include "platform/file_descriptor.h"
+#include "platform/safe_file.h"
+#include "platform/secure_wipe.h"
+
+namespace lumvault {
+namespace {
+
+// Files up to this size are read while the cover is decoded; larger ones wait for its room.
+constexpr std::int64_t kReadBesideBytes = std::int64_t{64} << 20;
+
+struct WipedText {
+    std::string Text;
+    ~WipedText() { SecureZero(Text.data(), Text.size()); }
+};
+
+struct WipedBytes {
+    std::vector<std::uint8_t>& Bytes;
+    ~WipedBytes() { SecureZero(Bytes.data(), Bytes.size()); }
+};
+
+// The sealed container: the file with its name and time.
+HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers& answers,
+                      std::string_view password) {
+    if (!cover.Loaded()) answers.Run(HideStep::Loading, [&](const WorkControl&) { cover.Load(); });
+    const PixelRows rows = cover.Rows();
+    const std::int64_t capacity = SealedCapacity(rows.Width, rows.Height);
+    const auto tooBig = [&](std::uint64_t size) {
+        return FileTooBig(SealedTooBigMessage(size, rows.Width, rows.Height));
+    };
+    if (const std::int64_t size = SizeOfFileToHide(request.File); capacity < 0 || size > capacity) {
+        throw tooBig(static_cast<std::uint64_t>(size));
+    }
+    SealedSource source;
+    const WipedBytes wipeSource{source.Bytes};
+    try {
+        answers.Run(HideStep::ReadingFile, [&](const WorkControl&) {
+            // A file that grows past the picture is read no further than it can carry.
+            source = ReadSealedSource(request.File, static_cast<std::size_t>(capacity));
+        });
+    } catch (const FileTooLarge&) {
+        throw tooBig(std::max<std::uint64_t>(static_cast<std::uint64_t>(SizeOfFileToHide(request.File)),
+                                           static_cast<std::uint64_t>(capacity) + 1));
+    }
+    HideResult result;
+    result.StoredName = SealedStoredName(source.Name);
+    result.Written = static_cast<std::int64_t>(source.Bytes.size());
+    answers.Embedding(result.StoredName, /*sealed=*/true, {});
+    answers.Run(HideStep::Sealing, [&](const WorkControl& control) {
+        SealFile(rows, source.Input(), password, [&control](std::uint64_t done, std::uint64_t total) {
+            control.Report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+        });
+    });
+    return result;
+}
+
+// The classic container, prepared in memory (no encrypted copy of the file lands on disk).
+// A cover still to load is decoded while the file is encrypted beside it, and a file that turns
+// out too large for the picture stops the encryption; a file larger than kReadBesideBytes waits
+// for the cover instead, so that its size decides the fit before a byte of it is read.
+HideResult HideClassic(const HideRequest& request, HideCover& cover, HideAnswers& answers,
+                       std::string_view password, TCipherManager& manager) {
+    const ContainerSettings& settings = request.Settings;
+    std::int64_t length = 0;
+    std::int64_t capacity = 0;
+    const auto fitsBySize = [&] {
+        const PixelRows rows = cover.Rows();
+        length = ContainerLength(SizeOfFileToHide(request.File), settings.Mode);
+        capacity = HideCapacity(rows.Width, rows.Height);
+        return ContainerFits(length, rows.Width, rows.Height);
+    };
+    std::optional<PreparedContainer> prepared;
+    const auto prepare = [&](const WorkControl& control) {
+        try {
+            prepared = PrepareContainer(
+                request.File, password, settings, manager, control,
+                static_cast<std::size_t>(LargestFittingFile(settings.Mode, capacity)));
+        } catch (const FileTooLarge&) {
+            // Grown past the picture since its size was taken.
+            fitsBySize();
+            throw FileTooBig(TooBigMessage(length, capacity));
+        }
+    };
+    if (cover.Loaded() || SizeOfFileToHide(request.File) > kReadBesideBytes) {
+        if (!cover.Loaded()) {
+            answers.Run(HideStep::Loading, [&](const WorkControl&) { cover.Load(); });
+        }
+        if (!fitsBySize()) throw FileTooBig(TooBigMessage(length, capacity));
+        answers.Run(HideStep::Encrypting, prepare);
+    } else {
+        answers.Run(HideStep::Encrypting, [&](const WorkControl& control) {
+            prepared = PrepareContainerBeside(request.File, password, settings, manager,
+                                              [&] { cover.Load(); }, fitsBySize, control);
+        });
+    }
+    const PixelRows rows = cover.Rows();
+    // The file may have grown since its size was taken: what decides is the container prepared.
+    if (prepared) length = static_cast<std::int64_t>(prepared->Bytes.size());
+    if (!prepared || !ContainerFits(length, rows.Width, rows.Height)) {
+        if (prepared) SecureZero(prepared->Bytes.data(), prepared->Bytes.size());
+        throw FileTooBig(TooBigMessage(length, capacity));
+    }
+    const WipedBytes wipeContainer{prepared->Bytes};
+    HideResult result;
+    result.StoredName = prepared->ShortName;
+    answers.Embedding(result.StoredName, /*sealed=*/false, manager.Algorithm());
+    answers.Run(HideStep::WritingPixels, [&](const WorkControl& control) {
+        result.Written = EmbedContainer(rows, prepared->Bytes.data(), prepared->Bytes.size(),
+                                        settings.Seed, [&control](int done, int total) {
+                                            control.Report(done, total);
+                                        });
+    });
+    return result;
+}
+
+}  // namespace
+
+std::int64_t SizeOfFileToHide(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
+        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw EFileError("Cannot open file \"" + path + "\". It is not a regular file");
+    }
+    return status.st_size;
+}
+
+HideResult RunHideFlow(const HideRequest& request, HideCover& cover, HideAnswers& answers,
+                       TCipherManager& manager) {
+    // A picture already there is checked before the password is asked: a file too large for
+    // it costs no typing.
+    if (cover.Loaded()) {
+        const PixelRows rows = cover.Rows();
+        const std::int64_t size = SizeOfFileToHide(request.File);
+        if (request.Sealed) {
+            const std::int64_t capacity = SealedCapacity(rows.Width, rows.Height);
+            if (capacity < 0 || size > capacity) {
+                throw FileTooBig(
+                    SealedTooBigMessage(static_cast<std::uint64_t>(size), rows.Width, rows.Height));
+            }
+        } else if (const std::int64_t length = ContainerLength(size, request.Settings.Mode);
+                   !ContainerFits(length, rows.Width, rows.Height)) {
+            throw FileTooBig(TooBigMessage(length, HideCapacity(rows.Width, rows.Height)));
+        }
+    }
+    std::optional<std::string> typed = answers.NewPassword();
+    if (!typed) {
+        HideResult cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
+    const WipedText password{std::move(*typed)};
+    return request.Sealed ? HideSealed(request, cover, answers, password.Text)
+                          : HideClassic(request, cover, answers, password.Text, manager);
+}
+
+}  // namespace lumvault
