@@ -79,9 +79,7 @@ std::vector<std::uint8_t> ReadInput(const std::optional<std::string>& path) {
 void WriteOutput(const std::optional<std::string>& path, const std::vector<std::uint8_t>& bytes,
                  bool force) {
     if (path) {
-        // Without --force a file that appeared meanwhile under the name is kept.
-        WriteFileReplacing(*path, bytes, PendingFile::Unnamed,
-                           force ? Existing::Replace : Existing::Keep);
+        WriteFileReplacing(*path, bytes, PendingFile::Unnamed, WhenItExists(force));
         return;
     }
     std::cout.write(reinterpret_cast<const char*>(bytes.data()),

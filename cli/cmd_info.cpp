@@ -124,8 +124,7 @@ OptionTable SetupInfo(InfoOptions& o) {
 int RunInfo(InfoOptions& o) {
     const HideRevealChoices choices = ResolveChoices(o.Choices);
     const ContainerSettings& configured = choices.Container;
-    EnsureGuiApplicationFor(o.Image);
-    const QImage image = LoadPictureAt(o.Image);
+    const QImage image = LoadPicture(o.Image);
     const ConstPixelRows rows = RowsOf(image);
     const auto candidates = FindSeedCandidates(rows, configured.Seed, configured.Magic);
     if (candidates.empty()) {

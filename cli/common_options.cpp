@@ -27,4 +27,16 @@ void CheckOutput(const std::string& out, bool force, const std::vector<NamedInpu
     CheckOutputPath(out, force);
 }
 
+void AddPasswordInput(std::vector<NamedInput>& inputs, const PasswordOptions& password) {
+    if (password.File && !PasswordFromStandardInput(password)) {
+        inputs.push_back({"--password-file", *password.File});
+    }
+}
+
+void CheckRegularFile(const std::string& path, const char* option) {
+    if (!IsRegularOrAbsent(path)) {
+        throw UsageError(std::string(option) + " '" + path + "' is not a regular file");
+    }
+}
+
 }  // namespace lumvault::cli

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "cli/picture_session.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "cli/arguments.h"
+#include "picture/native_path.h"
 #include "picture/picture_formats.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/safe_file.h"
 
 namespace lumvault::cli {
 namespace {
@@ -34,6 +41,62 @@ void EnsureGuiApplicationFor(const std::string& path) {
     static char name[] = "lumvault-cli";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+}
+
+QImage LoadPicture(const std::string& path) {
+    EnsureGuiApplicationFor(path);
+    return LoadPictureAt(path);
+}
+
+CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
+    EnsureGuiApplicationFor(path);
+    LoadOptions options;
+    options.KeepMetadata = keepMetadata;
+    return LoadCoverAt(path, options);
+}
+
+void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
+                 const CoverExtras& extras, bool force) {
+    EnsureGuiApplicationFor(path);
+    if (force) {
+        SavePictureAt(image, path, compression, extras);
+        return;
+    }
+    const std::string pending = PendingNameBeside(path);
+    RemovedOnInterrupt guard(pending);
+    try {
+        SavePictureAt(image, pending, compression, extras);
+        MoveIntoPlace(pending, path, Existing::Keep);
+    } catch (...) {
+        ::unlink(pending.c_str());
+        throw;
+    }
+}
+
+void CheckOutputKind(const std::string& out) {
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
+    if (format == nullptr || format->Save == nullptr) {
+        throw UsageError("cannot save '" + out + "': use " + SavableExtensions().toStdString() +
+                         " (lossy formats destroy hidden data)");
+    }
+}
+
+void NoteWhatTheOutputDrops(const std::string& out, const CoverExtras& extras) {
+    for (const QString& left : extras.Metadata.LeftBehind) {
+        std::cerr << "Note: not copied from the cover: " << left.toStdString() << "\n";
+    }
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(out));
+    if (format == nullptr || format->KeepsExtras) return;
+    const std::string name =
+        QString::fromLatin1(format->Name.data(), format->Name.size()).toUpper().toStdString();
+    if (extras.HasTransparency()) {
+        std::cerr << "Note: " << name
+                  << " has no transparency; the cover's alpha channel is not saved\n";
+    }
+    if (!extras.Metadata.IsEmpty()) {
+        std::cerr << "Note: " << name
+                  << " holds no EXIF or XMP; the cover's metadata is not saved\n";
+    }
 }
 
 }  // namespace lumvault::cli

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// capacity: how much a picture can hide.
+#include <algorithm>
+#include <iostream>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/common_options.h"
+#include "cli/picture_session.h"
+#include "container/bit_carrier.h"
+#include "container/sealed_container.h"
+
+namespace lumvault::cli {
+namespace {
+
+struct CapacityOptions {
+    std::string Image;
+    bool Bytes = false;
+};
+
+OptionTable SetupCapacity(CapacityOptions& o) {
+    OptionTable table("capacity", "how much a picture can hide",
+                      "Prints the picture's room (width x height - 24 bytes), the largest file "
+                      "the\nclassic container takes (room - 24) and the largest file the "
+                      "sealed container\ntakes, one labelled line each. With --bytes, the "
+                      "three numbers alone, one a line\nand in that order, for scripts.\n");
+    table.Required(o.Image, "image", "IMG", "the picture");
+    table.Switch(o.Bytes, "bytes", "print the three numbers alone, for scripts");
+    return table;
+}
+
+int RunCapacity(CapacityOptions& o) {
+    CheckRegularFile(o.Image, "--image");
+    const QImage image = LoadPicture(o.Image);
+    // A picture smaller than a header has no room at all, not a negative one.
+    const std::int64_t room =
+        std::max<std::int64_t>(0, HideCapacity(image.width(), image.height()));
+    const std::int64_t classic = std::max<std::int64_t>(0, room - kHeaderSize);
+    const std::int64_t sealed =
+        std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height()));
+    if (o.Bytes) {
+        std::cout << room << '\n' << classic << '\n' << sealed << '\n';
+        return 0;
+    }
+    std::cout << "Room in the picture: " << room << " bytes\n"
+              << "Largest classic file: " << classic << " bytes\n"
+              << "Largest sealed file: " << sealed << " bytes\n";
+    return 0;
+}
+
+}  // namespace
+
+Command CapacityCommand() {
+    return MakeCommand(SetupCapacity, RunCapacity);
+}
+
+}  // namespace lumvault::cli
