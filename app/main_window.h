@@ -32,6 +32,7 @@ class TCipherManager;
 struct ContainerSettings;
 struct StoredSettings;
 
+// The main window. Its names follow the window's design; GLOSSARY.md says what each is.
 class Tfi final : public QWidget {
     Q_OBJECT
   public:
