@@ -89,6 +89,8 @@ class Tfi::WindowHideAnswers final : public HideAnswers {
     void Run(HideStep step, const std::function<void(const WorkControl&)>& work) override {
         const WaitCaption wait(window_->flashb_);
         WorkProgress progress(window_);
+        // Cancel asks the step to stop; the window puts its picture back (see HideFile).
+        progress.AllowCancel();
         const WorkControl control = progress.Control();
         progress.Run(QString::fromLatin1(CaptionOf(step)), [&] { work(control); });
     }
@@ -154,9 +156,18 @@ void Tfi::HideFile() {
             // From here the picture in memory differs from any saved copy.
             state_.Unsaved = true;
         });
+    // Stopped while its pixels change, the picture goes back to this copy (which shares the
+    // pixels until the hide writes its own).
+    const QImage before = state_.WorkBitmap;
+    const bool wasUnsaved = state_.Unsaved;
     HideResult hidden;
     try {
         hidden = RunHideFlow(hide, cover, answers, manager_);
+    } catch (const WorkStopped&) {
+        state_.WorkBitmap = before;
+        state_.Unsaved = wasUnsaved;
+        _Log(QStringLiteral("Stopped: the picture is as it was."));
+        return;
     } catch (const FileTooBig& tooBig) {
         QString text = QString::fromStdString(tooBig.what());
         text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));

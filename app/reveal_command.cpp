@@ -102,8 +102,9 @@ class WindowRevealAnswers final : public RevealAnswers {
     void Run(RevealStep step, const std::function<void(const WorkControl&)>& work) override {
         const WaitCaption wait(button_);
         WorkProgress progress(owner_);
-        // Cancel asks the search to stop; it checks the request on its own threads.
-        if (step == RevealStep::Searching) progress.AllowCancel();
+        // Cancel asks the step to stop; it checks the request on its own threads. A file being
+        // written is finished: it takes its name whole or not at all.
+        if (step != RevealStep::Writing) progress.AllowCancel();
         const WorkControl control = progress.Control();
         progress.Run(QString::fromLatin1(CaptionOf(step)), [&] { work(control); });
     }
@@ -142,6 +143,9 @@ void Tfi::RevealFile() {
             return;
         case RevealResult::Kind::SearchStopped:
             _Log(QStringLiteral("Search stopped."));
+            return;
+        case RevealResult::Kind::Stopped:
+            _Log(QStringLiteral("Stopped: nothing was restored."));
             return;
         case RevealResult::Kind::WrongPassword:
             if (revealed.Bounded) {

@@ -107,10 +107,6 @@ void WorkProgress::AllowCancel() {
                      [this] { stop_.request_stop(); });
 }
 
-RowProgress WorkProgress::Rows() {
-    return [this](int rowsDone, int rowsTotal) { Report(rowsDone, rowsTotal); };
-}
-
 WorkControl WorkProgress::Control() {
     return WorkControl([this](std::int64_t done, std::int64_t total) { Report(done, total); },
                        stop_.get_token());

@@ -13,7 +13,6 @@
 #include <functional>
 #include <stop_token>
 
-#include "container/bit_carrier.h"
 #include "container/work_control.h"
 
 namespace lumvault {
@@ -32,7 +31,6 @@ class WorkProgress final {
 
     // Safe from any thread.
     void Report(std::int64_t current, std::int64_t maximal);
-    RowProgress Rows();
     // The control of a hide or reveal run: its reports move this bar, and Cancel stops it.
     WorkControl Control();
 

@@ -167,6 +167,7 @@ int RunReveal(RevealOptions& o) {
             throw std::runtime_error(kNoSealedFileMessage);
         case RevealResult::Kind::WrongPassword:
         case RevealResult::Kind::SearchStopped:
+        case RevealResult::Kind::Stopped:
             throw std::runtime_error(
                 "The password, cipher or mode is wrong: the decrypted file does not match its "
                 "check. Nothing was written.");

@@ -259,7 +259,7 @@ std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8
 }
 
 std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
-                            const BitSeed& seed, const RowProgress& progress) {
+                            const BitSeed& seed, const WorkControl& control) {
     const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
     const std::size_t height = static_cast<std::size_t>(std::max(0, bitmap.Height));
     // A container cut short at the last pixel could never be revealed: refuse before writing.
@@ -275,22 +275,23 @@ std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::si
         const std::size_t count = std::min(width, length - k);
         EmbedRow(pixel, bytes + k, count, tables);
         k += count;
-        if (progress) progress(y + 1, bitmap.Height);
+        control.Report(y + 1, bitmap.Height);
+        control.ThrowIfStopped();
     }
     return static_cast<std::int64_t>(k);
 }
 
 std::vector<std::uint8_t> ExtractContainer(ConstPixelRows bitmap, const BitSeed& seed,
-                                           const RowProgress& progress) {
+                                           const WorkControl& control) {
     const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
     const std::size_t height = static_cast<std::size_t>(std::max(0, bitmap.Height));
     std::vector<std::uint8_t> out(width * height);
-    ExtractContainerBytes(bitmap, seed, 0, out.size(), out.data(), progress);
+    ExtractContainerBytes(bitmap, seed, 0, out.size(), out.data(), control);
     return out;
 }
 
 void ExtractContainerBytes(ConstPixelRows bitmap, const BitSeed& seed, std::size_t first,
-                           std::size_t count, std::uint8_t* out, const RowProgress& progress) {
+                           std::size_t count, std::uint8_t* out, const WorkControl& control) {
     const std::size_t width = static_cast<std::size_t>(std::max(0, bitmap.Width));
     if (count == 0 || width == 0) return;
     const ExtractTables tables(seed);
@@ -305,7 +306,8 @@ void ExtractContainerBytes(ConstPixelRows bitmap, const BitSeed& seed, std::size
         out += n;
         count -= n;
         column = 0;
-        if (progress) progress(static_cast<int>(y - firstRow + 1), rows);
+        control.Report(static_cast<int>(y - firstRow + 1), rows);
+        control.ThrowIfStopped();
     }
 }
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "container/work_control.h"
 #include "platform/pixel_rows.h"
 
 namespace lumvault {
@@ -23,26 +23,26 @@ std::int64_t PackBitSeed(const BitSeed& seed);
 BitSeed UnpackBitSeed(std::int64_t packed);
 bool IsPermutation(const BitSeed& seed);
 
-// Called after each row of a walk, so a window can keep painting.
-using RowProgress = std::function<void(int rowsDone, int rowsTotal)>;
-
 // The colour with carrier place j set to the lowest bit of bits[j]; other bits unchanged.
 std::uint32_t MergeBitsIntoPixel(std::uint32_t colour, const std::uint8_t bits[8]);
+
+// The walks report each row done to their control, and its stop ends them with WorkStopped after
+// that row.
 
 // Writes the container bytes into pixels 0..length-1 in walk order (rows top to bottom, columns
 // left to right) and returns the number of pixels written. Entries 8..255 of the seed carry 0.
 // A container with more bytes than the picture has pixels throws std::invalid_argument before
 // any pixel is touched.
 std::int64_t EmbedContainer(PixelRows bitmap, const std::uint8_t* bytes, std::size_t length,
-                            const BitSeed& seed, const RowProgress& progress = {});
+                            const BitSeed& seed, const WorkControl& control = {});
 
 // One byte from every pixel in walk order. Seed entries outside 0..7 are ignored.
 std::vector<std::uint8_t> ExtractContainer(ConstPixelRows bitmap, const BitSeed& seed,
-                                           const RowProgress& progress = {});
+                                           const WorkControl& control = {});
 // The bytes of pixels first..first+count-1 in walk order, into out; count must not run past
 // the picture's last pixel. Progress counts the rows this walk touches.
 void ExtractContainerBytes(ConstPixelRows bitmap, const BitSeed& seed, std::size_t first,
-                           std::size_t count, std::uint8_t* out, const RowProgress& progress = {});
+                           std::size_t count, std::uint8_t* out, const WorkControl& control = {});
 
 constexpr std::int64_t kHeaderSize = 24;
 // width x height - 24: the header is counted against it as well as reserved in it.

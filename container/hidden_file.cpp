@@ -147,10 +147,7 @@ std::optional<FoundContainer> FindContainer(ConstPixelRows bitmap,
     found.Header = *header;
     found.Carried.resize(carried);
     ExtractContainerBytes(bitmap, settings.Seed, kHeaderSize, carried, found.Carried.data(),
-                          [&control](int rowsDone, int rowsTotal) {
-                              control.Report(rowsDone, rowsTotal);
-                              control.ThrowIfStopped();
-                          });
+                          control);
     return found;
 }
 

@@ -221,16 +221,18 @@ std::int64_t SealedCapacity(int width, int height) {
 }
 
 void SealFile(PixelRows picture, const SealedInput& input, std::string_view password,
-              const SealedProgress& progress) {
+              const WorkControl& control) {
     CheckArgument(SealedFits(input.Bytes.size(), picture.Width, picture.Height),
                   "the file does not fit into the picture");
     const SealedSalt salt = RandomSealedSalt();
+    control.ThrowIfStopped();
     const SealedKeys keys = DeriveSealedKeys(password, salt);
-    SealFileWithKeys(picture, input, salt, keys, progress);
+    control.ThrowIfStopped();
+    SealFileWithKeys(picture, input, salt, keys, control);
 }
 
 void SealFileWithKeys(PixelRows picture, const SealedInput& input, const SealedSalt& salt,
-                      const SealedKeys& keys, const SealedProgress& progress) {
+                      const SealedKeys& keys, const WorkControl& control) {
     EnsureSodium();
     const std::uint64_t size = input.Bytes.size();
     CheckArgument(SealedFits(size, picture.Width, picture.Height),
@@ -276,7 +278,9 @@ void SealFileWithKeys(PixelRows picture, const SealedInput& input, const SealedS
         crypto_secretstream_xchacha20poly1305_push(
             &state, cipher.data(), nullptr, input.Bytes.data() + offset, length, nullptr, 0, tag);
         writer.Write(cipher.data(), length + kSealedMessageOverhead);
-        if (progress) progress(kSealedSaltBits + writer.BitsDone(), total);
+        control.Report(static_cast<std::int64_t>(kSealedSaltBits + writer.BitsDone()),
+                       static_cast<std::int64_t>(total));
+        control.ThrowIfStopped();
     }
 }
 
@@ -291,14 +295,16 @@ SealedSalt ReadSealedSalt(ConstPixelRows picture) {
 }
 
 std::optional<SealedFile> OpenSealedFile(ConstPixelRows picture, std::string_view password,
-                                         const SealedProgress& progress) {
+                                         const WorkControl& control) {
     if (SealedCapacity(picture.Width, picture.Height) < 0) return std::nullopt;
+    control.ThrowIfStopped();
     const SealedKeys keys = DeriveSealedKeys(password, ReadSealedSalt(picture));
-    return OpenSealedFileWithKeys(picture, keys, progress);
+    control.ThrowIfStopped();
+    return OpenSealedFileWithKeys(picture, keys, control);
 }
 
 std::optional<SealedFile> OpenSealedFileWithKeys(ConstPixelRows picture, const SealedKeys& keys,
-                                                 const SealedProgress& progress) {
+                                                 const WorkControl& control) {
     EnsureSodium();
     const std::int64_t capacity = SealedCapacity(picture.Width, picture.Height);
     if (capacity < 0) return std::nullopt;
@@ -350,7 +356,12 @@ std::optional<SealedFile> OpenSealedFileWithKeys(ConstPixelRows picture, const S
             sodium_memzero(found.Bytes.data(), found.Bytes.size());
             return std::nullopt;
         }
-        if (progress) progress(kSealedSaltBits + reader.BitsDone(), total);
+        control.Report(static_cast<std::int64_t>(kSealedSaltBits + reader.BitsDone()),
+                       static_cast<std::int64_t>(total));
+        if (control.StopRequested()) {
+            sodium_memzero(found.Bytes.data(), found.Bytes.size());
+            throw WorkStopped();
+        }
     }
     found.Info = std::move(*info);
     return found;

@@ -15,6 +15,7 @@
 #include "container/bit_carrier.h"
 #include "container/sealed_info.h"
 #include "container/sealed_keys.h"
+#include "container/work_control.h"
 
 namespace lumvault {
 
@@ -48,16 +49,18 @@ struct SealedFile {
     std::vector<std::uint8_t> Bytes;
 };
 
-// Called between messages with the carried bits done and in all (salt included).
-using SealedProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// The control hears, between messages, the carried bits done and in all (salt included), and
+// its stop ends the run with WorkStopped there, or before or after the key derivation, which
+// cannot be interrupted. A seal stopped part-way leaves the picture part-changed: the caller
+// keeps the cover it may want back.
 
 // Hides the file under a fresh salt; takes the Argon2id time. Throws when the file does not fit
 // (check SealedFits first). Each changed sample moves by one, up or down at random.
 void SealFile(PixelRows picture, const SealedInput& input, std::string_view password,
-              const SealedProgress& progress = {});
+              const WorkControl& control = {});
 // The same with a given salt and the keys derived from it.
 void SealFileWithKeys(PixelRows picture, const SealedInput& input, const SealedSalt& salt,
-                      const SealedKeys& keys, const SealedProgress& progress = {});
+                      const SealedKeys& keys, const WorkControl& control = {});
 
 // The salt's 128 bits as the picture holds them (meaningful only in a sealed picture); the
 // picture needs at least 43 pixels.
@@ -67,9 +70,9 @@ SealedSalt ReadSealedSalt(ConstPixelRows picture);
 // holding no sealed file alike. Takes the Argon2id time unless the picture is too small to
 // hold a sealed file at all.
 std::optional<SealedFile> OpenSealedFile(ConstPixelRows picture, std::string_view password,
-                                         const SealedProgress& progress = {});
+                                         const WorkControl& control = {});
 // The same with the keys derived from the picture's salt.
 std::optional<SealedFile> OpenSealedFileWithKeys(ConstPixelRows picture, const SealedKeys& keys,
-                                                 const SealedProgress& progress = {});
+                                                 const WorkControl& control = {});
 
 }  // namespace lumvault

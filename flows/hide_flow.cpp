@@ -55,17 +55,16 @@ HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers&
             source = ReadSealedSource(request.File, static_cast<std::size_t>(capacity));
         });
     } catch (const FileTooLarge&) {
-        throw tooBig(std::max<std::uint64_t>(static_cast<std::uint64_t>(SizeOfFileToHide(request.File)),
-                                           static_cast<std::uint64_t>(capacity) + 1));
+        throw tooBig(
+            std::max<std::uint64_t>(static_cast<std::uint64_t>(SizeOfFileToHide(request.File)),
+                                    static_cast<std::uint64_t>(capacity) + 1));
     }
     HideResult result;
     result.StoredName = SealedStoredName(source.Name);
     result.Written = static_cast<std::int64_t>(source.Bytes.size());
     answers.Embedding(result.StoredName, /*sealed=*/true, {});
     answers.Run(HideStep::Sealing, [&](const WorkControl& control) {
-        SealFile(rows, source.Input(), password, [&control](std::uint64_t done, std::uint64_t total) {
-            control.Report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
-        });
+        SealFile(rows, source.Input(), password, control);
     });
     return result;
 }
@@ -105,8 +104,9 @@ HideResult HideClassic(const HideRequest& request, HideCover& cover, HideAnswers
         answers.Run(HideStep::Encrypting, prepare);
     } else {
         answers.Run(HideStep::Encrypting, [&](const WorkControl& control) {
-            prepared = PrepareContainerBeside(request.File, password, settings, manager,
-                                              [&] { cover.Load(); }, fitsBySize, control);
+            prepared = PrepareContainerBeside(
+                request.File, password, settings, manager, [&] { cover.Load(); }, fitsBySize,
+                control);
         });
     }
     const PixelRows rows = cover.Rows();
@@ -122,9 +122,7 @@ HideResult HideClassic(const HideRequest& request, HideCover& cover, HideAnswers
     answers.Embedding(result.StoredName, /*sealed=*/false, manager.Algorithm());
     answers.Run(HideStep::WritingPixels, [&](const WorkControl& control) {
         result.Written = EmbedContainer(rows, prepared->Bytes.data(), prepared->Bytes.size(),
-                                        settings.Seed, [&control](int done, int total) {
-                                            control.Report(done, total);
-                                        });
+                                        settings.Seed, control);
     });
     return result;
 }

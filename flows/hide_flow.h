@@ -59,7 +59,7 @@ struct HideRequest {
 
 struct HideResult {
     bool Cancelled = false;
-    std::string StoredName;   // as the picture now holds it
+    std::string StoredName;    // as the picture now holds it
     std::int64_t Written = 0;  // bytes of the file (sealed) or of the container (classic)
 };
 
@@ -67,7 +67,8 @@ struct HideResult {
 // FIFO is opened without waiting for a writer).
 std::int64_t SizeOfFileToHide(const std::string& path);
 
-// Throws FileTooBig, EFileError, WorkStopped, or what the steps throw.
+// Throws FileTooBig, EFileError, WorkStopped, or what the steps throw. Stopped while the pixels
+// change, the picture is left part-changed: a caller that keeps it keeps a copy to go back to.
 HideResult RunHideFlow(const HideRequest& request, HideCover& cover, HideAnswers& answers,
                        TCipherManager& manager);
 

@@ -94,10 +94,7 @@ std::optional<RevealResult> RevealRun::TrySealed() {
     sealedTried_ = true;
     std::optional<SealedFile> sealed;
     answers_.Run(RevealStep::OpeningSealed, [&](const WorkControl& control) {
-        sealed = OpenSealedFile(
-            request_.Pixels, password_->Text, [&control](std::uint64_t done, std::uint64_t total) {
-                control.Report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
-            });
+        sealed = OpenSealedFile(request_.Pixels, password_->Text, control);
     });
     if (!sealed) return std::nullopt;
     const WipedBytes bytes{std::move(sealed->Bytes)};
@@ -275,7 +272,12 @@ RevealResult RevealRun::Run() {
 }  // namespace
 
 RevealResult RunRevealFlow(const RevealRequest& request, RevealAnswers& answers) {
-    return RevealRun(request, answers).Run();
+    try {
+        return RevealRun(request, answers).Run();
+    } catch (const WorkStopped&) {
+        // Every plain byte the run held is wiped on the way out; nothing was written.
+        return Ended(RevealResult::Kind::Stopped);
+    }
 }
 
 }  // namespace lumvault

@@ -68,6 +68,7 @@ struct RevealResult {
         NoSealedFile,    // room for a sealed file, but none opens and no classic header is there
         WrongPassword,   // a classic container that no tried setting decrypts
         SearchStopped,   // the user stopped the search
+        Stopped,         // the user stopped another step; nothing was written
         Revealed,        // the classic container's file, written
         SealedRevealed,  // the sealed file, written with its stored time
     };

@@ -196,6 +196,61 @@ TEST_F(FirstUseTest, LoadingCanBeCancelled) {
     window_.reset();  // waits for the loader, which reads `release`
 }
 
+// Presses Cancel on the progress bar as soon as it shows, while it lives.
+class CancelPresser {
+  public:
+    explicit CancelPresser(QWidget& window) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
+            auto* bar = window.findChild<QProgressDialog*>(QStringLiteral("progress"));
+            if (!bar || !bar->isVisible()) return;
+            for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("Cancel")) {
+                    pressed_ = true;
+                    button->click();
+                }
+            }
+        });
+        timer_.start(50);
+    }
+    bool Pressed() const { return pressed_; }
+
+  private:
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+// The sealed container's key derivation takes a second or so: Cancel during a sealed Flash puts
+// the picture back as it was, and during a sealed Catch writes nothing.
+TEST_F(FirstUseTest, CancelDuringASealedHideOrRevealLeavesNothing) {
+    window_->show();
+    Load(WriteBmp(QStringLiteral("cover.bmp"), NoisePicture(2000, 1500)));
+    const QImage cover = window_->State().WorkBitmap.copy();
+    {
+        const CancelPresser presser(*window_);
+        prompter_.OpenAnswers.push_back(
+            WriteFile(QStringLiteral("notes.txt"), NoiseBytes(1000000)));
+        prompter_.PasswordAnswers.push_back(kPassword);
+        prompter_.PasswordAnswers.push_back(kPassword);
+        window_->flashbClick();
+        EXPECT_TRUE(presser.Pressed());
+    }
+    EXPECT_EQ(LogMessages().last(), QStringLiteral("Stopped: the picture is as it was."));
+    EXPECT_EQ(window_->State().WorkBitmap, cover);
+    EXPECT_FALSE(window_->State().Unsaved);
+
+    Hide(WriteFile(QStringLiteral("notes.txt"), NoiseBytes(1000000)), false);
+    ASSERT_TRUE(window_->State().Unsaved);
+    {
+        const CancelPresser presser(*window_);
+        prompter_.PasswordAnswers.push_back(kPassword);
+        window_->catchbClick();
+        EXPECT_TRUE(presser.Pressed());
+    }
+    EXPECT_EQ(LogMessages().last(), QStringLiteral("Stopped: nothing was restored."));
+    EXPECT_TRUE(prompter_.Of(QStringLiteral("save")).empty()) << "no place was asked for";
+    EXPECT_TRUE(prompter_.Spent());
+}
+
 // Qt's file dialogs write their history into the user's configuration; the program sends it to
 // a folder of its own that goes when it ends.
 TEST(ToolkitHistory, QtsOwnSettingsStayOutOfTheUsersConfiguration) {

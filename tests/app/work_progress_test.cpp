@@ -27,8 +27,8 @@ TEST(WorkProgressTest, ShortWorkShowsNoBarAndRunsOffTheWindowThread) {
     QThread* ranOn = nullptr;
     progress.Run(QStringLiteral("Encrypting..."), [&] {
         ranOn = QThread::currentThread();
-        progress.Rows()(1, 2);
-        progress.Rows()(2, 2);
+        progress.Control().Report(1, 2);
+        progress.Control().Report(2, 2);
     });
     EXPECT_NE(ranOn, nullptr);
     EXPECT_NE(ranOn, QThread::currentThread());
@@ -59,7 +59,7 @@ TEST(WorkProgressTest, LongWorkShowsTheBarWhileTheWindowKeepsItsEvents) {
     });
     probe.start(50);
     progress.Run(QStringLiteral("Writing pixels..."), [&] {
-        progress.Rows()(1, 4);
+        progress.Control().Report(1, 4);
         QThread::msleep(700);
     });
     EXPECT_GT(timerRuns, 5) << "the event queue moved while the work ran";

@@ -145,7 +145,9 @@ TEST(BitCarrier, ExtractReadsEveryPixelAndLeavesThePictureAlone) {
 TEST(BitCarrier, ProgressIsReportedOncePerRow) {
     MemoryPicture picture(4, 3, 13);
     std::vector<std::pair<int, int>> calls;
-    const RowProgress progress = [&](int done, int total) { calls.emplace_back(done, total); };
+    const WorkControl progress([&](std::int64_t done, std::int64_t total) {
+        calls.emplace_back(static_cast<int>(done), static_cast<int>(total));
+    });
     const std::uint8_t bytes[12] = {};
     EmbedContainer(picture.Rows(), bytes, 12, DefaultBitSeed, progress);
     ExtractContainer(picture.View(), DefaultBitSeed, progress);
@@ -171,10 +173,10 @@ TEST(BitCarrier, ExtractingARunMatchesTheWholeWalk) {
         std::vector<std::uint8_t> out(run.Count + 1, 0xA5);
         int rows = 0;
         ExtractContainerBytes(picture.View(), seed, run.First, run.Count, out.data(),
-                              [&](int done, int total) {
+                              WorkControl([&](std::int64_t done, std::int64_t total) {
                                   EXPECT_EQ(done, ++rows);
                                   EXPECT_EQ(total, run.Rows);
-                              });
+                              }));
         EXPECT_EQ(rows, run.Rows);
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.Count),
                                whole.begin() + static_cast<std::ptrdiff_t>(run.First)));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stop_token>
 #include <string>
 
 #include "container/sealed_layout.h"
@@ -69,11 +70,11 @@ TEST(SealedContainer, RoundTripsEveryMessageBoundary) {
         const auto bytes = SeededBytes(c.size, static_cast<std::uint32_t>(c.size) + 1);
         std::uint64_t lastDone = 0, lastTotal = 0;
         SealFileWithKeys(picture.Rows(), InputOf(c.name, bytes, c.seconds, c.nanoseconds), kSalt,
-                         keys, [&](std::uint64_t done, std::uint64_t total) {
-                             EXPECT_GT(done, lastDone);
-                             lastDone = done;
-                             lastTotal = total;
-                         });
+                         keys, WorkControl([&](std::int64_t done, std::int64_t total) {
+                             EXPECT_GT(static_cast<std::uint64_t>(done), lastDone);
+                             lastDone = static_cast<std::uint64_t>(done);
+                             lastTotal = static_cast<std::uint64_t>(total);
+                         }));
         EXPECT_EQ(lastDone, lastTotal);
         EXPECT_EQ(lastTotal, 128 + 8 * SealedStreamBytes(c.size));
         EXPECT_TRUE(picture.PaddingUntouched());
@@ -105,6 +106,38 @@ TEST(SealedContainer, FillsThePictureToItsCapacityAndRefusesOneByteMore) {
     const auto found = OpenSealedFileWithKeys(picture.View(), keys);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Bytes, bytes);
+}
+
+// A stop asked for ends a seal or an open with WorkStopped: before the key derivation (nothing
+// in the picture changed yet), or between messages.
+TEST(SealedContainer, AStopEndsASealOrAnOpenWithWorkStopped) {
+    const SealedKeys keys = FixedKeys(4);
+    const auto bytes = SeededBytes(kSealedChunkBytes + 100, 8);  // two messages
+    std::stop_source stopped;
+    stopped.request_stop();
+    const WorkControl stopAtOnce({}, stopped.get_token());
+    std::stop_source stopLater;
+    const WorkControl stopAtFirstReport(
+        [&stopLater](std::int64_t, std::int64_t) { stopLater.request_stop(); },
+        stopLater.get_token());
+
+    MemoryPicture picture(600, 500, 9);
+    const MemoryPicture cover = picture;
+    EXPECT_THROW(SealFile(picture.Rows(), InputOf("x", bytes), "password", stopAtOnce),
+                 WorkStopped);
+    EXPECT_EQ(picture.Bytes(), cover.Bytes()) << "stopped before the key derivation";
+    EXPECT_THROW(
+        SealFileWithKeys(picture.Rows(), InputOf("x", bytes), kSalt, keys, stopAtFirstReport),
+        WorkStopped);
+
+    SealFileWithKeys(picture.Rows(), InputOf("x", bytes), kSalt, keys);
+    EXPECT_THROW(OpenSealedFile(picture.View(), "password", stopAtOnce), WorkStopped);
+    std::stop_source openLater;
+    const WorkControl stopOpenAtFirstReport(
+        [&openLater](std::int64_t, std::int64_t) { openLater.request_stop(); },
+        openLater.get_token());
+    EXPECT_THROW(OpenSealedFileWithKeys(picture.View(), keys, stopOpenAtFirstReport), WorkStopped);
+    EXPECT_TRUE(OpenSealedFileWithKeys(picture.View(), keys));
 }
 
 TEST(SealedContainer, ChangesOnlyCarriedSamplesAndEachByOneStepEitherWay) {
