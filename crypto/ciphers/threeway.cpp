@@ -3,6 +3,7 @@
 // words a0, a1, a2; the published test vectors list them as a2 a1 a0.
 #include "crypto/ciphers/threeway.h"
 
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
@@ -113,6 +114,31 @@ inline void Decrypt(const std::uint32_t* s, BlockWords<3>& x) {
     x = {w.a0, w.a1, w.a2};
 }
 
+// Lanes blocks side by side, for blocks that do not wait for each other: each block's round is
+// one long chain of shifts and logic, so several chains keep the processor's units busy.
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t* s, std::array<BlockWords<3>, Lanes>& x) {
+    const std::uint32_t* key = s + (Decrypting ? kDecryptKey : kEncryptKey);
+    const std::uint32_t* constants = s + (Decrypting ? kDecryptConstants : kEncryptConstants);
+    Words w[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        w[l] = {x[l][0], x[l][1], x[l][2]};
+        if constexpr (Decrypting) Mu(w[l]);
+    }
+    for (int i = 0; i < kRounds; ++i) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            AddRoundKey(w[l], key, constants[i]);
+            Rho(w[l]);
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        AddRoundKey(w[l], key, constants[kRounds]);
+        Theta(w[l]);
+        if constexpr (Decrypting) Mu(w[l]);
+        x[l] = {w[l].a0, w[l].a1, w[l].a2};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_3Way::ReferenceVector[32] = {
@@ -151,6 +177,18 @@ auto TCipher_3Way::EncryptWords() const {
 
 auto TCipher_3Way::DecryptWords() const {
     return [s = ScheduleAs<std::uint32_t>()](BlockWords<3>& x) { Decrypt(s, x); };
+}
+
+auto TCipher_3Way::EncryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<3>, Lanes>& x) {
+        CryptLanes<false>(s, x);
+    };
+}
+
+auto TCipher_3Way::DecryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<3>, Lanes>& x) {
+        CryptLanes<true>(s, x);
+    };
 }
 
 template class TWordCipher<TCipher_3Way, 3, WordOrder::Little>;
