@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "crypto/bytes.h"
+#include "crypto/ciphers/safer_wide.h"
 #include "platform/secure_wipe.h"
 
 namespace lumvault {
@@ -311,7 +312,16 @@ void TCipher_SAFER::DecryptBlock(std::uint8_t* block) {
     DecryptBlocks(block, 1);
 }
 
+safer_wide::Schedule TCipher_SAFER::WideSchedule() {
+    const std::uint8_t* schedule = Schedule();
+    return {schedule + kExpOffset, schedule + kLogOffset, schedule + kSubkeyOffset,
+            scheduledRounds_};
+}
+
 void TCipher_SAFER::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::size_t wide = safer_wide::Encrypt(WideSchedule(), data, blocks);
+    data += 8 * wide;
+    blocks -= wide;
     const std::uint8_t* k = Schedule() + kSubkeyOffset;
     const std::int32_t rounds = scheduledRounds_;
     for (std::size_t i = 0; i < blocks; ++i) {
@@ -322,6 +332,9 @@ void TCipher_SAFER::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
 }
 
 void TCipher_SAFER::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::size_t wide = safer_wide::Decrypt(WideSchedule(), data, blocks);
+    data += 8 * wide;
+    blocks -= wide;
     const std::int32_t rounds = scheduledRounds_;
     const std::uint8_t* k = Schedule() + kSubkeyOffset + 16 * static_cast<std::size_t>(rounds);
     for (std::size_t i = 0; i < blocks; ++i) {
