@@ -54,17 +54,20 @@ inline void Mu(Words& s) {
     s.a2 = ReverseBits(a0);
 }
 
+// (v << 24) ^ (v >> 24): the outer bytes of v swapped, the inner ones cleared, in two
+// instructions instead of three.
+inline std::uint32_t SwapOuterBytes(std::uint32_t v) {
+    return __builtin_bswap32(v) & 0xFF0000FFu;
+}
+
 // The reference theta has thirteen shifted terms per word. The eight terms every output word
 // shares are the 16- and 8-bit rotations of a0 ^ a1 ^ a2; what remains differs per word.
 inline void Theta(Words& s) {
     const std::uint32_t all = s.a0 ^ s.a1 ^ s.a2;
     const std::uint32_t common = Rotl32(all, 16) ^ Rotl32(all, 8);
-    const std::uint32_t b0 =
-        s.a0 ^ common ^ (s.a0 << 24) ^ (s.a0 >> 24) ^ (s.a1 << 8) ^ (s.a2 >> 8);
-    const std::uint32_t b1 =
-        s.a1 ^ common ^ (s.a1 << 24) ^ (s.a1 >> 24) ^ (s.a2 << 8) ^ (s.a0 >> 8);
-    const std::uint32_t b2 =
-        s.a2 ^ common ^ (s.a2 << 24) ^ (s.a2 >> 24) ^ (s.a0 << 8) ^ (s.a1 >> 8);
+    const std::uint32_t b0 = s.a0 ^ common ^ SwapOuterBytes(s.a0) ^ (s.a1 << 8) ^ (s.a2 >> 8);
+    const std::uint32_t b1 = s.a1 ^ common ^ SwapOuterBytes(s.a1) ^ (s.a2 << 8) ^ (s.a0 >> 8);
+    const std::uint32_t b2 = s.a2 ^ common ^ SwapOuterBytes(s.a2) ^ (s.a0 << 8) ^ (s.a1 >> 8);
     s = {b0, b1, b2};
 }
 
