@@ -66,6 +66,25 @@ inline void ChainEncryptWords(const std::uint8_t* source, std::uint8_t* dest, st
     StoreBlockWords<W, Order>(feedback, f);
 }
 
+// GCC's block vectorizer packs the W chain words of ChainEncryptWords into one vector register.
+// For a transform that takes the words apart at once, that adds a round trip between vector and
+// general registers to every block's critical path; such a class chains through this twin,
+// which the vectorizer leaves alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LUMVAULT_NO_BLOCK_VECTORIZER __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define LUMVAULT_NO_BLOCK_VECTORIZER
+#endif
+
+template <std::size_t W, WordOrder Order, class Transform>
+LUMVAULT_NO_BLOCK_VECTORIZER inline void ChainEncryptScalarWords(const std::uint8_t* source,
+                                                                 std::uint8_t* dest,
+                                                                 std::size_t blocks,
+                                                                 std::uint8_t* feedback, bool cts,
+                                                                 Transform&& transform) {
+    ChainEncryptWords<W, Order>(source, dest, blocks, feedback, cts, transform);
+}
+
 // The transform on every block in place, without a call per block.
 template <std::size_t W, WordOrder Order, class Transform>
 inline void TransformWords(std::uint8_t* data, std::size_t blocks, Transform&& transform) {

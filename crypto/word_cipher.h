@@ -22,6 +22,10 @@
 //     std::size_t DecryptWide(std::uint8_t* data, std::size_t blocks) const;
 // which transform the leading blocks with vector instructions where the processor has them and
 // return how many they did (0 without them). Each gives exactly what the word transforms give.
+//
+// A class whose chained encryption suffers from the compiler packing the chain words into one
+// vector register (see ChainEncryptScalarWords in block_loops.h) declares
+//     static constexpr bool ScalarChain = true;
 #include <cstddef>
 #include <cstdint>
 

@@ -55,7 +55,12 @@ template <class Derived, std::size_t W, WordOrder Order, class Base>
 void TWordCipher<Derived, W, Order, Base>::EncryptChain(const std::uint8_t* source,
                                                         std::uint8_t* dest, std::size_t blocks,
                                                         std::uint8_t* feedback, bool cts) {
-    ChainEncryptWords<W, Order>(source, dest, blocks, feedback, cts, Self().EncryptWords());
+    if constexpr (requires { requires Derived::ScalarChain; }) {
+        ChainEncryptScalarWords<W, Order>(source, dest, blocks, feedback, cts,
+                                          Self().EncryptWords());
+    } else {
+        ChainEncryptWords<W, Order>(source, dest, blocks, feedback, cts, Self().EncryptWords());
+    }
 }
 
 }  // namespace lumvault

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "crypto/bytes.h"
+#include "crypto/ciphers/safer_wide.h"
 #include "platform/secure_wipe.h"
 
 namespace lumvault {
@@ -141,38 +142,48 @@ inline std::uint64_t Pack(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::u
            (std::uint64_t{g} << 48) | (std::uint64_t{h} << 56);
 }
 
+// One round without the final reordering: the caller renames the bytes instead.
+inline void EncryptRound(const std::uint8_t* k, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c,
+                         std::uint8_t& d, std::uint8_t& e, std::uint8_t& f, std::uint8_t& g,
+                         std::uint8_t& h) {
+    a = Add(kExp[a ^ k[0]], k[8]);
+    b = kLog[Add(b, k[1])] ^ k[9];
+    c = kLog[Add(c, k[2])] ^ k[10];
+    d = Add(kExp[d ^ k[3]], k[11]);
+    e = Add(kExp[e ^ k[4]], k[12]);
+    f = kLog[Add(f, k[5])] ^ k[13];
+    g = kLog[Add(g, k[6])] ^ k[14];
+    h = Add(kExp[h ^ k[7]], k[15]);
+    Pht(a, b), Pht(c, d), Pht(e, f), Pht(g, h);
+    Pht(a, c), Pht(e, g), Pht(b, d), Pht(f, h);
+    Pht(a, e), Pht(b, f), Pht(c, g), Pht(d, h);
+}
+
+// Each round reorders the bytes to (a, e, b, f, c, g, d, h); three reorderings give the first
+// order back, so three rounds at a time rename the bytes instead of moving them.
 inline void Encrypt(const std::uint8_t* k, std::int32_t rounds, std::uint64_t& block) {
     std::uint8_t a = ByteAt(block, 0), b = ByteAt(block, 1), c = ByteAt(block, 2);
     std::uint8_t d = ByteAt(block, 3), e = ByteAt(block, 4), f = ByteAt(block, 5);
     std::uint8_t g = ByteAt(block, 6), h = ByteAt(block, 7);
-    for (std::int32_t round = rounds; round > 0; --round, k += 16) {
-        a = kExp[a ^ k[0]];
-        b = kLog[Add(b, k[1])];
-        c = kLog[Add(c, k[2])];
-        d = kExp[d ^ k[3]];
-        e = kExp[e ^ k[4]];
-        f = kLog[Add(f, k[5])];
-        g = kLog[Add(g, k[6])];
-        h = kExp[h ^ k[7]];
-        a = Add(a, k[8]);
-        b ^= k[9];
-        c ^= k[10];
-        d = Add(d, k[11]);
-        e = Add(e, k[12]);
-        f ^= k[13];
-        g ^= k[14];
-        h = Add(h, k[15]);
-        Pht(a, b), Pht(c, d), Pht(e, f), Pht(g, h);
-        Pht(a, c), Pht(e, g), Pht(b, d), Pht(f, h);
-        Pht(a, e), Pht(b, f), Pht(c, g), Pht(d, h);
-        // Reorder to (a, e, b, f, c, g, d, h).
-        const std::uint8_t oldB = b, oldD = d;
-        b = e;
-        e = c;
-        c = oldB;
-        d = f;
-        f = g;
-        g = oldD;
+    for (; rounds >= 3; rounds -= 3, k += 48) {
+        EncryptRound(k, a, b, c, d, e, f, g, h);
+        EncryptRound(k + 16, a, e, b, f, c, g, d, h);
+        EncryptRound(k + 32, a, c, e, g, b, d, f, h);
+    }
+    if (rounds == 1) {
+        EncryptRound(k, a, b, c, d, e, f, g, h);
+        k += 16;
+        block = Pack(a ^ k[0], Add(e, k[1]), Add(b, k[2]), f ^ k[3], c ^ k[4], Add(g, k[5]),
+                     Add(d, k[6]), h ^ k[7]);
+        return;
+    }
+    if (rounds == 2) {
+        EncryptRound(k, a, b, c, d, e, f, g, h);
+        EncryptRound(k + 16, a, e, b, f, c, g, d, h);
+        k += 32;
+        block = Pack(a ^ k[0], Add(c, k[1]), Add(e, k[2]), g ^ k[3], b ^ k[4], Add(d, k[5]),
+                     Add(f, k[6]), h ^ k[7]);
+        return;
     }
     block = Pack(a ^ k[0], Add(b, k[1]), Add(c, k[2]), d ^ k[3], e ^ k[4], Add(f, k[5]),
                  Add(g, k[6]), h ^ k[7]);
@@ -311,7 +322,16 @@ void TCipher_SAFER::DecryptBlock(std::uint8_t* block) {
     DecryptBlocks(block, 1);
 }
 
+safer_wide::Schedule TCipher_SAFER::WideSchedule() {
+    const std::uint8_t* schedule = Schedule();
+    return {schedule + kExpOffset, schedule + kLogOffset, schedule + kSubkeyOffset,
+            scheduledRounds_};
+}
+
 void TCipher_SAFER::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::size_t wide = safer_wide::Encrypt(WideSchedule(), data, blocks);
+    data += 8 * wide;
+    blocks -= wide;
     const std::uint8_t* k = Schedule() + kSubkeyOffset;
     const std::int32_t rounds = scheduledRounds_;
     for (std::size_t i = 0; i < blocks; ++i) {
@@ -322,6 +342,9 @@ void TCipher_SAFER::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
 }
 
 void TCipher_SAFER::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    const std::size_t wide = safer_wide::Decrypt(WideSchedule(), data, blocks);
+    data += 8 * wide;
+    blocks -= wide;
     const std::int32_t rounds = scheduledRounds_;
     const std::uint8_t* k = Schedule() + kSubkeyOffset + 16 * static_cast<std::size_t>(rounds);
     for (std::size_t i = 0; i < blocks; ++i) {

@@ -3,6 +3,7 @@
 // SAFER K and SAFER SK (J. L. Massey): 64-bit block, byte-oriented, with the original key
 // schedule (K) or the strengthened one (SK), for 40-, 64- and 128-bit keys.
 #include "crypto/cipher.h"
+#include "crypto/ciphers/safer_wide.h"
 
 namespace lumvault {
 
@@ -54,6 +55,9 @@ class TCipher_SAFER : public TCipher {
                       std::uint8_t* feedback, bool cts) override;
 
   private:
+    // The schedule as the vector rounds of safer_wide.h take it.
+    safer_wide::Schedule WideSchedule();
+
     const SaferVariantCode classVariant_;
     SaferVariantCode saferVariant_ = SaferVariantCode::K;
     std::int32_t scheduledRounds_ = 0;

@@ -124,6 +124,33 @@ inline std::uint64_t Crypt(const RoundTables& t, const Box& box, const std::uint
     return Substitute(box, v ^ LoadLE64(keys + 8 * (kRounds - 1))) ^ LoadLE64(keys + 8 * kRounds);
 }
 
+// Crypt on Lanes blocks side by side, for blocks that do not wait for each other: the eight
+// look-ups of one block's round wait for its round before, those of other blocks do not.
+template <std::size_t Lanes>
+inline void CryptLanes(const RoundTables& t, const Box& box, const std::uint8_t* keys,
+                       std::uint8_t* data) {
+    std::uint64_t v[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) v[l] = LoadLE64(data + 8 * l);
+    for (int r = 0; r < kRounds - 1; ++r) {
+        const std::uint64_t k = LoadLE64(keys + 8 * r);
+        for (std::size_t l = 0; l < Lanes; ++l) v[l] = Round(t, v[l] ^ k);
+    }
+    const std::uint64_t last = LoadLE64(keys + 8 * (kRounds - 1));
+    const std::uint64_t after = LoadLE64(keys + 8 * kRounds);
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        StoreLE64(data + 8 * l, Substitute(box, v[l] ^ last) ^ after);
+    }
+}
+
+constexpr std::size_t kLanes = 4;
+
+void CryptBlocks(const RoundTables& t, const Box& box, const std::uint8_t* keys, std::uint8_t* data,
+                 std::size_t blocks) {
+    std::size_t b = 0;
+    for (; b + kLanes <= blocks; b += kLanes) CryptLanes<kLanes>(t, box, keys, data + 8 * b);
+    for (; b < blocks; ++b) StoreLE64(data + 8 * b, Crypt(t, box, keys, LoadLE64(data + 8 * b)));
+}
+
 // Multiplication by H without the S-box: the key schedule's inverse mixing of round keys.
 std::uint64_t MixH(std::uint64_t v) {
     std::uint64_t out = 0;
@@ -197,6 +224,14 @@ void TCipher_Shark::EncryptBlock(std::uint8_t* block) {
 
 void TCipher_Shark::DecryptBlock(std::uint8_t* block) {
     StoreLE64(block, Crypt(kDecrypt, kInverseS, Schedule() + kDecryptKeys, LoadLE64(block)));
+}
+
+void TCipher_Shark::EncryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    CryptBlocks(kEncrypt, kS, Schedule(), data, blocks);
+}
+
+void TCipher_Shark::DecryptBlocks(std::uint8_t* data, std::size_t blocks) {
+    CryptBlocks(kDecrypt, kInverseS, Schedule() + kDecryptKeys, data, blocks);
 }
 
 }  // namespace lumvault

@@ -17,6 +17,9 @@ class TCipher_Shark final : public TCipher {
 
   protected:
     void SetupSchedule(const std::uint8_t* key, std::int32_t size) override;
+    // Blocks that do not wait for each other run several side by side.
+    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override;
+    void DecryptBlocks(std::uint8_t* data, std::size_t blocks) override;
 };
 
 }  // namespace lumvault

@@ -112,6 +112,29 @@ inline void Crypt(const RoundTables& t, const Box& box, const std::uint32_t* key
          Substituted(box, b, 2) ^ k[2], Substituted(box, b, 3) ^ k[3]};
 }
 
+// Crypt on Lanes blocks side by side, for blocks that do not wait for each other: their table
+// look-ups overlap.
+template <std::size_t Lanes>
+inline void CryptLanes(const RoundTables& t, const Box& box, const std::uint32_t* keys,
+                       std::array<BlockWords<4>, Lanes>& x) {
+    Block b[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        b[l] = Block{x[l][0] ^ keys[0], x[l][1] ^ keys[1], x[l][2] ^ keys[2], x[l][3] ^ keys[3]};
+    }
+    for (int r = 1; r < kRounds; ++r) {
+        const std::uint32_t* k = keys + 4 * r;
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            b[l] = Block{Mixed(t, b[l], 0) ^ k[0], Mixed(t, b[l], 1) ^ k[1],
+                         Mixed(t, b[l], 2) ^ k[2], Mixed(t, b[l], 3) ^ k[3]};
+        }
+    }
+    const std::uint32_t* k = keys + 4 * kRounds;
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        x[l] = {Substituted(box, b[l], 0) ^ k[0], Substituted(box, b[l], 1) ^ k[1],
+                Substituted(box, b[l], 2) ^ k[2], Substituted(box, b[l], 3) ^ k[3]};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_Square::ReferenceVector[32] = {
@@ -154,6 +177,18 @@ auto TCipher_Square::EncryptWords() const {
 auto TCipher_Square::DecryptWords() const {
     return [keys = ScheduleAs<std::uint32_t>() + kKeyWords](BlockWords<4>& x) {
         Crypt(kDecrypt, kInverseS, keys, x);
+    };
+}
+
+auto TCipher_Square::EncryptLanes() const {
+    return [keys = ScheduleAs<std::uint32_t>()](std::array<BlockWords<4>, Lanes>& x) {
+        CryptLanes(kEncrypt, kS, keys, x);
+    };
+}
+
+auto TCipher_Square::DecryptLanes() const {
+    return [keys = ScheduleAs<std::uint32_t>() + kKeyWords](std::array<BlockWords<4>, Lanes>& x) {
+        CryptLanes(kDecrypt, kInverseS, keys, x);
     };
 }
 

@@ -21,6 +21,12 @@ class TCipher_Square final : public TWordCipher<TCipher_Square, 4, WordOrder::Li
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // The chained encryption keeps its words out of vector registers (see block_loops.h).
+    static constexpr bool ScalarChain = true;
+    // Blocks side by side, for blocks that do not wait for each other.
+    static constexpr std::size_t Lanes = 2;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
 };
 
 }  // namespace lumvault

@@ -3,6 +3,7 @@
 // words a0, a1, a2; the published test vectors list them as a2 a1 a0.
 #include "crypto/ciphers/threeway.h"
 
+#include <array>
 #include <cstring>
 
 #include "crypto/block_loops.h"
@@ -53,17 +54,20 @@ inline void Mu(Words& s) {
     s.a2 = ReverseBits(a0);
 }
 
+// (v << 24) ^ (v >> 24): the outer bytes of v swapped, the inner ones cleared, in two
+// instructions instead of three.
+inline std::uint32_t SwapOuterBytes(std::uint32_t v) {
+    return __builtin_bswap32(v) & 0xFF0000FFu;
+}
+
 // The reference theta has thirteen shifted terms per word. The eight terms every output word
 // shares are the 16- and 8-bit rotations of a0 ^ a1 ^ a2; what remains differs per word.
 inline void Theta(Words& s) {
     const std::uint32_t all = s.a0 ^ s.a1 ^ s.a2;
     const std::uint32_t common = Rotl32(all, 16) ^ Rotl32(all, 8);
-    const std::uint32_t b0 =
-        s.a0 ^ common ^ (s.a0 << 24) ^ (s.a0 >> 24) ^ (s.a1 << 8) ^ (s.a2 >> 8);
-    const std::uint32_t b1 =
-        s.a1 ^ common ^ (s.a1 << 24) ^ (s.a1 >> 24) ^ (s.a2 << 8) ^ (s.a0 >> 8);
-    const std::uint32_t b2 =
-        s.a2 ^ common ^ (s.a2 << 24) ^ (s.a2 >> 24) ^ (s.a0 << 8) ^ (s.a1 >> 8);
+    const std::uint32_t b0 = s.a0 ^ common ^ SwapOuterBytes(s.a0) ^ (s.a1 << 8) ^ (s.a2 >> 8);
+    const std::uint32_t b1 = s.a1 ^ common ^ SwapOuterBytes(s.a1) ^ (s.a2 << 8) ^ (s.a0 >> 8);
+    const std::uint32_t b2 = s.a2 ^ common ^ SwapOuterBytes(s.a2) ^ (s.a0 << 8) ^ (s.a1 >> 8);
     s = {b0, b1, b2};
 }
 
@@ -113,6 +117,31 @@ inline void Decrypt(const std::uint32_t* s, BlockWords<3>& x) {
     x = {w.a0, w.a1, w.a2};
 }
 
+// Lanes blocks side by side, for blocks that do not wait for each other: each block's round is
+// one long chain of shifts and logic, so several chains keep the processor's units busy.
+template <bool Decrypting, std::size_t Lanes>
+inline void CryptLanes(const std::uint32_t* s, std::array<BlockWords<3>, Lanes>& x) {
+    const std::uint32_t* key = s + (Decrypting ? kDecryptKey : kEncryptKey);
+    const std::uint32_t* constants = s + (Decrypting ? kDecryptConstants : kEncryptConstants);
+    Words w[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        w[l] = {x[l][0], x[l][1], x[l][2]};
+        if constexpr (Decrypting) Mu(w[l]);
+    }
+    for (int i = 0; i < kRounds; ++i) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            AddRoundKey(w[l], key, constants[i]);
+            Rho(w[l]);
+        }
+    }
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        AddRoundKey(w[l], key, constants[kRounds]);
+        Theta(w[l]);
+        if constexpr (Decrypting) Mu(w[l]);
+        x[l] = {w[l].a0, w[l].a1, w[l].a2};
+    }
+}
+
 }  // namespace
 
 const std::uint8_t TCipher_3Way::ReferenceVector[32] = {
@@ -151,6 +180,18 @@ auto TCipher_3Way::EncryptWords() const {
 
 auto TCipher_3Way::DecryptWords() const {
     return [s = ScheduleAs<std::uint32_t>()](BlockWords<3>& x) { Decrypt(s, x); };
+}
+
+auto TCipher_3Way::EncryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<3>, Lanes>& x) {
+        CryptLanes<false>(s, x);
+    };
+}
+
+auto TCipher_3Way::DecryptLanes() const {
+    return [s = ScheduleAs<std::uint32_t>()](std::array<BlockWords<3>, Lanes>& x) {
+        CryptLanes<true>(s, x);
+    };
 }
 
 template class TWordCipher<TCipher_3Way, 3, WordOrder::Little>;

@@ -21,6 +21,10 @@ class TCipher_3Way final : public TWordCipher<TCipher_3Way, 3, WordOrder::Little
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Blocks side by side, for blocks that do not wait for each other.
+    static constexpr std::size_t Lanes = 4;
+    auto EncryptLanes() const;
+    auto DecryptLanes() const;
 };
 
 }  // namespace lumvault
