@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/integer_text.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "settings/stored_settings.h"
 
@@ -86,10 +87,9 @@ void TForm2::BuildControls() {
     cipherList_->setMaxVisibleItems(16);
 
     AddLabel(this, QStringLiteral("Cipher mode:"), 8, 183);
-    modeList_ = AddList(this, "CBCipherMode",
-                        {QStringLiteral("cmCTS"), QStringLiteral("cmCBC"), QStringLiteral("cmCFB"),
-                         QStringLiteral("cmOFB"), QStringLiteral("cmECB")},
-                        QRect(8, 200, 137, 21));
+    QStringList modes;
+    for (const FileModeRow& row : kFileModeRows) modes << QString::fromLatin1(row.Label);
+    modeList_ = AddList(this, "CBCipherMode", modes, QRect(8, 200, 137, 21));
 
     AddLabel(this, QStringLiteral("Tiff compression:"), 151, 183);
     compressionList_ = AddList(this, "CBCompression",
@@ -148,7 +148,7 @@ void TForm2::FormCreate() {
     }
     cipherList_->setCurrentIndex(cipherIndex);
     // The commands take an unknown mode as cmCTS, so the list shows what they will use.
-    modeList_->setCurrentIndex(static_cast<int>(stored.CipherMode()));
+    modeList_->setCurrentIndex(FileModeIndex(stored.CipherMode()).value_or(-1));
     compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
     keepMetadataBox_->setChecked(stored.KeepsMetadata());
 

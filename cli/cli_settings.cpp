@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "settings/program_settings.h"
 #include "settings/stored_settings.h"
@@ -48,7 +49,7 @@ StoredSettings DesktopSettings(const ChoiceOptions& options) {
 
 void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Cipher, "cipher", "NAME", "cipher display name or class name");
-    table.Optional(options.Mode, "mode", ModeChoices(), "chaining mode");
+    table.Optional(options.Mode, "mode", FileModeChoices(), "chaining mode");
     table.Optional(options.Seed, "seed", "a,b,c,d,e,f,g,h", "bit seed, a permutation of 0..7");
     table.Optional(options.Magic, "magic", "N", "magic number, a signed 32-bit number");
     table.Optional(options.Settings, "settings", "FILE",

@@ -84,8 +84,9 @@ struct StoredSettings {
     // always had), then WriteFormat.
     void WriteDialogChoices(TCFG& cfg) const;
 
-    // Mode indices 0..4 name cmCTS..cmECB; any other stored value (only a hand-edited file holds
-    // one) is taken as cmCTS rather than selecting a MAC form or no coding at all.
+    // A mode index names its row of kFileModeRows (cmCTS..cmECB); any other stored value (only a
+    // hand-edited file holds one) is taken as cmCTS rather than selecting a MAC form or no coding
+    // at all.
     TCipherMode CipherMode() const;
     BitSeed BitSeedValue() const { return UnpackBitSeed(Seed); }
     // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
