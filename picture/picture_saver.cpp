@@ -13,20 +13,9 @@
 #include "picture/png_icc.h"
 #include "picture/replacing_file.h"
 #include "picture/working_format.h"
+#include "platform/ignore_case.h"
 
 namespace lumvault {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<TiffCompression> TiffCompressionFromName(std::string_view name) {
     struct Named {
@@ -40,7 +29,7 @@ std::optional<TiffCompression> TiffCompressionFromName(std::string_view name) {
         {"pixarlog", TiffCompression::PixarLog},
     };
     for (const Named& entry : kNames) {
-        if (EqualsIgnoringCase(name, entry.name)) return entry.compression;
+        if (EqualsIgnoreCase(name, entry.name)) return entry.compression;
     }
     return std::nullopt;
 }
