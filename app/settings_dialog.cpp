@@ -10,6 +10,7 @@
 #include "app/integer_text.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "picture/tiff_compressions.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -92,10 +93,10 @@ void TForm2::BuildControls() {
     modeList_ = AddList(this, "CBCipherMode", modes, QRect(8, 200, 137, 21));
 
     AddLabel(this, QStringLiteral("Tiff compression:"), 151, 183);
-    compressionList_ = AddList(this, "CBCompression",
-                               {QStringLiteral("LZW"), QStringLiteral("DEFLATE"),
-                                QStringLiteral("ADOBE DEFLATE"), QStringLiteral("PIXAR")},
-                               QRect(151, 200, 149, 21));
+    QStringList compressions;
+    for (const TiffCompressionRow& row : kTiffCompressionRows)
+        compressions << QString::fromLatin1(row.Label);
+    compressionList_ = AddList(this, "CBCompression", compressions, QRect(151, 200, 149, 21));
 
     keepMetadataBox_ =
         new QCheckBox(QStringLiteral("Keep the cover's EXIF and XMP metadata"), this);

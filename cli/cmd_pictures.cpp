@@ -27,6 +27,7 @@
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "picture/tiff_compressions.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/output_path.h"
 #include "platform/safe_file.h"
@@ -178,8 +179,7 @@ OptionTable SetupHide(HideOptions& o) {
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     AddFormatOption(table, o.Choices);
-    table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
-                   "TIFF compression");
+    table.Optional(o.Compression, "compression", TiffCompressionChoices(), "TIFF compression");
     table.Switch(o.KeepMetadata, "keep-metadata",
                  "copy the cover's EXIF and XMP (less orientation and thumbnail) into PNG, TIFF "
                  "or WebP; they may tell where and when a photo was taken");
@@ -254,8 +254,8 @@ int RunHide(HideOptions& o) {
     if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
         if (!parsed)
-            throw UsageError("unknown compression '" + *name +
-                             "' (use lzw, deflate, adobe-deflate or pixarlog)");
+            throw UsageError("unknown compression '" + *name + "' (use " +
+                             TiffCompressionAlternatives() + ")");
         compression = *parsed;
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PNG writer, the choice of writer by extension and the compression names.
+// The PNG writer and the choice of writer by extension.
 #include "picture/picture_saver.h"
 
 #include <QBuffer>
@@ -13,26 +13,8 @@
 #include "picture/png_icc.h"
 #include "picture/replacing_file.h"
 #include "picture/working_format.h"
-#include "platform/ignore_case.h"
 
 namespace lumvault {
-
-std::optional<TiffCompression> TiffCompressionFromName(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        TiffCompression compression;
-    };
-    static constexpr Named kNames[] = {
-        {"lzw", TiffCompression::Lzw},
-        {"deflate", TiffCompression::Deflate},
-        {"adobe-deflate", TiffCompression::AdobeDeflate},
-        {"pixarlog", TiffCompression::PixarLog},
-    };
-    for (const Named& entry : kNames) {
-        if (EqualsIgnoreCase(name, entry.name)) return entry.compression;
-    }
-    return std::nullopt;
-}
 
 void SavePng(const QImage& image, const QString& path, const CoverExtras& extras) {
     RequireMatchingAlpha(image, extras);
