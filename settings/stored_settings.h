@@ -9,6 +9,7 @@
 #include "container/bit_carrier.h"
 #include "container/hidden_file.h"
 #include "crypto/cipher_mode.h"
+#include "settings/hiding_containers.h"
 
 namespace lumvault {
 
@@ -23,7 +24,7 @@ struct SettingKeys {
     static constexpr const char* Password = "password";  // the password box's first text
     static constexpr const char* WebAddress = "url";     // the about box's web address
     static constexpr const char* Folder = "folder";      // where the last file dialog was left
-    static constexpr const char* Format = "format";      // "classic" or "sealed", for hiding
+    static constexpr const char* Format = "format";  // a word of kHidingContainerRows, for hiding
     // Not 0: the desktop program copies a loaded cover's EXIF and XMP into the saved picture.
     static constexpr const char* KeepMetadata = "keepmeta";
 };
@@ -41,7 +42,7 @@ struct SettingDefaults {
     static constexpr const char* Folder = "";
     // Sealed: its changes are spread thinly over the whole picture and nothing shows without the
     // password, where the classic container fills the top rows and shows its name and size.
-    static constexpr const char* Format = "sealed";
+    static constexpr const char* Format = HidingContainerWord(HidingContainer::Sealed);
     // Off: EXIF and XMP can tell where and when a photo was taken.
     static constexpr std::int32_t KeepMetadata = 0;
 };
@@ -98,7 +99,7 @@ struct StoredSettings {
     // classic container, and any other value (a hand-edited file) keeps the safe default.
     bool HidesSealed() const { return Format != kClassicFormat; }
     void SetHidesSealed(bool sealed) { Format = sealed ? SettingDefaults::Format : kClassicFormat; }
-    static constexpr const char* kClassicFormat = "classic";
+    static constexpr const char* kClassicFormat = HidingContainerWord(HidingContainer::Classic);
     // What hide and reveal take: cipher name, mode, bit seed and magic number.
     ContainerSettings ToContainer() const;
 };
