@@ -12,6 +12,10 @@ TCipherMode ModeFromIndex(std::int32_t index) {
     return FileModeAt(index).value_or(TCipherMode::cmCTS);
 }
 
+void WriteFolder(TCFG& cfg, const std::string& folder) {
+    cfg.PutStr(SettingKeys::Folder, folder);
+}
+
 StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {
     StoredSettings s;
     s.Algo = cfg.GetStr(SettingKeys::Algo, s.Algo);

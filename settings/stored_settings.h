@@ -104,6 +104,9 @@ struct StoredSettings {
     ContainerSettings ToContainer() const;
 };
 
+// The folder the last file dialog was left in, alone.
+void WriteFolder(TCFG& cfg, const std::string& folder);
+
 // The mode list's rule on its own, for a mode index from elsewhere.
 TCipherMode ModeFromIndex(std::int32_t index);
 
