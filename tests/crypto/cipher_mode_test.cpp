@@ -29,9 +29,8 @@ TEST(FileModeTable, EveryRowRoundTripsThroughItsWordAndIndex) {
 }
 
 TEST(FileModeTable, OnlyItsRowsAreFileModes) {
-    for (const TCipherMode mac :
-         {TCipherMode::cmCTSMAC, TCipherMode::cmCBCMAC, TCipherMode::cmCFBMAC,
-          static_cast<TCipherMode>(200)}) {
+    for (const TCipherMode mac : {TCipherMode::cmCTSMAC, TCipherMode::cmCBCMAC,
+                                  TCipherMode::cmCFBMAC, static_cast<TCipherMode>(200)}) {
         EXPECT_EQ(FileModeIndex(mac), std::nullopt);
         EXPECT_STREQ(FileModeWord(mac), "?");
     }
