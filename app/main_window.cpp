@@ -312,7 +312,7 @@ void Tfi::RememberFolder(const QString& chosenFile) {
     if (folder.contains(u'\n') || folder.contains(u'\r')) return;
     try {
         TCFG cfg(settingsPath_);
-        cfg.PutStr(SettingKeys::Folder, folder.toStdString());
+        WriteFolder(cfg, folder.toStdString());
         cfg.Commit();
     } catch (const std::exception&) {
         // Only a convenience: the command the file was chosen for goes on.

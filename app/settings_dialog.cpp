@@ -8,7 +8,10 @@
 #include <QPushButton>
 
 #include "app/integer_text.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "picture/tiff_compressions.h"
+#include "settings/hiding_containers.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -34,6 +37,11 @@ QComboBox* AddList(QWidget* parent, const char* name, const QStringList& entries
     list->addItems(entries);
     list->setGeometry(place);
     return list;
+}
+
+// Whether the container list's entry at index is the sealed container.
+bool SealedAt(int index) {
+    return HidingContainerAt(index) == HidingContainer::Sealed;
 }
 
 }  // namespace
@@ -86,16 +94,15 @@ void TForm2::BuildControls() {
     cipherList_->setMaxVisibleItems(16);
 
     AddLabel(this, QStringLiteral("Cipher mode:"), 8, 183);
-    modeList_ = AddList(this, "CBCipherMode",
-                        {QStringLiteral("cmCTS"), QStringLiteral("cmCBC"), QStringLiteral("cmCFB"),
-                         QStringLiteral("cmOFB"), QStringLiteral("cmECB")},
-                        QRect(8, 200, 137, 21));
+    QStringList modes;
+    for (const FileModeRow& row : kFileModeRows) modes << QString::fromLatin1(row.Label);
+    modeList_ = AddList(this, "CBCipherMode", modes, QRect(8, 200, 137, 21));
 
     AddLabel(this, QStringLiteral("Tiff compression:"), 151, 183);
-    compressionList_ = AddList(this, "CBCompression",
-                               {QStringLiteral("LZW"), QStringLiteral("DEFLATE"),
-                                QStringLiteral("ADOBE DEFLATE"), QStringLiteral("PIXAR")},
-                               QRect(151, 200, 149, 21));
+    QStringList compressions;
+    for (const TiffCompressionRow& row : kTiffCompressionRows)
+        compressions << QString::fromLatin1(row.Label);
+    compressionList_ = AddList(this, "CBCompression", compressions, QRect(151, 200, 149, 21));
 
     keepMetadataBox_ =
         new QCheckBox(QStringLiteral("Keep the cover's EXIF and XMP metadata"), this);
@@ -108,10 +115,10 @@ void TForm2::BuildControls() {
     keepMetadataBox_->setAccessibleName(QStringLiteral("Keep the cover's metadata"));
 
     AddLabel(this, QStringLiteral("Hide in the container:"), 8, 254);
-    formatList_ = AddList(this, "CBFormat",
-                          {QStringLiteral("Classic (seed, magic, cipher and mode)"),
-                           QStringLiteral("Sealed (found by the password alone)")},
-                          QRect(8, 271, 292, 21));
+    QStringList containers;
+    for (const HidingContainerRow& row : kHidingContainerRows)
+        containers << QString::fromLatin1(row.Label);
+    formatList_ = AddList(this, "CBFormat", containers, QRect(8, 271, 292, 21));
     formatList_->setToolTip(QStringLiteral(
         "Sealed, the default: the changes are spread thinly over the whole picture, the file "
         "keeps its full name and time, only its password finds it, and without the password the "
@@ -148,19 +155,20 @@ void TForm2::FormCreate() {
     }
     cipherList_->setCurrentIndex(cipherIndex);
     // The commands take an unknown mode as cmCTS, so the list shows what they will use.
-    modeList_->setCurrentIndex(static_cast<int>(stored.CipherMode()));
+    modeList_->setCurrentIndex(FileModeIndex(stored.CipherMode()).value_or(-1));
     compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
     keepMetadataBox_->setChecked(stored.KeepsMetadata());
 
     magicEdit_->setText(QString::number(stored.Magic));
     const BitSeed seed = stored.BitSeedValue();
     for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed[n]));
-    formatList_->setCurrentIndex(stored.HidesSealed() ? 1 : 0);
+    formatList_->setCurrentIndex(HidingContainerIndex(
+        stored.HidesSealed() ? HidingContainer::Sealed : HidingContainer::Classic));
     CBFormatChange(formatList_->currentIndex());
 }
 
 void TForm2::CBFormatChange(int index) {
-    const bool classic = index != 1;
+    const bool classic = !SealedAt(index);
     for (QLineEdit* edit : edits_) edit->setEnabled(classic);
     magicEdit_->setEnabled(classic);
     cipherList_->setEnabled(classic);
@@ -169,7 +177,7 @@ void TForm2::CBFormatChange(int index) {
 
 void TForm2::Button1Click() {
     // Greyed out for the sealed container: the seed and magic in force stay as they are.
-    if (formatList_->currentIndex() != 1 && !TakeSeedAndMagic()) return;
+    if (!SealedAt(formatList_->currentIndex()) && !TakeSeedAndMagic()) return;
     TakeLists();
     accept();
 }
@@ -210,7 +218,7 @@ void TForm2::TakeLists() {
     // Written only where it changes what the file says (WriteDialogChoices), so a stored 5 that
     // the box leaves on stays 5.
     chosen_.KeepMetadata = keepMetadataBox_->isChecked() ? 1 : 0;
-    chosen_.SetHidesSealed(formatList_->currentIndex() == 1);
+    chosen_.SetHidesSealed(SealedAt(formatList_->currentIndex()));
 }
 
 }  // namespace lumvault

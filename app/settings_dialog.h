@@ -46,7 +46,7 @@ class TForm2 final : public QDialog {
     QComboBox* modeList_ = nullptr;
     QComboBox* compressionList_ = nullptr;
     QCheckBox* keepMetadataBox_ = nullptr;
-    QComboBox* formatList_ = nullptr;  // 0 classic, 1 sealed
+    QComboBox* formatList_ = nullptr;  // the rows of kHidingContainerRows
     QPushButton* saveButton_ = nullptr;
 };
 

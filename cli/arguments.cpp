@@ -5,24 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "crypto/cipher_registry.h"
 
 namespace lumvault::cli {
-namespace {
-
-struct ModeWord {
-    const char* Name;
-    TCipherMode Mode;
-};
-constexpr ModeWord kModes[] = {{"cts", TCipherMode::cmCTS},
-                               {"cbc", TCipherMode::cmCBC},
-                               {"cfb", TCipherMode::cmCFB},
-                               {"ofb", TCipherMode::cmOFB},
-                               {"ecb", TCipherMode::cmECB}};
-
-}  // namespace
 
 const CipherClass& ParseCipher(const std::string& name) {
     if (const CipherClass* cls = FindCipherClass(name)) return *cls;
@@ -51,23 +39,8 @@ std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& w
 }
 
 TCipherMode ParseMode(const std::string& text) {
-    for (const auto& m : kModes) {
-        if (text == m.Name) return m.Mode;
-    }
-    throw UsageError("unknown mode '" + text + "' (use cts, cbc, cfb, ofb or ecb)");
-}
-
-std::string ModeChoices() {
-    std::string choices;
-    for (const auto& m : kModes) choices += (choices.empty() ? "" : "|") + std::string(m.Name);
-    return choices;
-}
-
-const char* ModeName(TCipherMode mode) {
-    for (const auto& m : kModes) {
-        if (m.Mode == mode) return m.Name;
-    }
-    return "?";
+    if (const std::optional<TCipherMode> mode = FileModeOfWord(text)) return *mode;
+    throw UsageError("unknown mode '" + text + "' (use " + FileModeAlternatives() + ")");
 }
 
 BitSeed ParseSeed(const std::string& text) {

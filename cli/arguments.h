@@ -23,10 +23,9 @@ class UsageError : public std::runtime_error {
 const CipherClass& ParseCipher(const std::string& name);
 
 std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& what);
+// A file mode's word (crypto/cipher_mode.h); any other word is a usage error naming the valid
+// ones.
 TCipherMode ParseMode(const std::string& text);
-// The mode names for an option's help: "cts|cbc|cfb|ofb|ecb".
-std::string ModeChoices();
-const char* ModeName(TCipherMode mode);
 BitSeed ParseSeed(const std::string& text);
 std::int32_t ParseInt32(const std::string& text, const std::string& what);
 

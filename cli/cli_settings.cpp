@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "settings/hiding_containers.h"
 #include "settings/program_settings.h"
 #include "settings/stored_settings.h"
 
@@ -48,7 +51,7 @@ StoredSettings DesktopSettings(const ChoiceOptions& options) {
 
 void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Cipher, "cipher", "NAME", "cipher display name or class name");
-    table.Optional(options.Mode, "mode", ModeChoices(), "chaining mode");
+    table.Optional(options.Mode, "mode", FileModeChoices(), "chaining mode");
     table.Optional(options.Seed, "seed", "a,b,c,d,e,f,g,h", "bit seed, a permutation of 0..7");
     table.Optional(options.Magic, "magic", "N", "magic number, a signed 32-bit number");
     table.Optional(options.Settings, "settings", "FILE",
@@ -56,7 +59,7 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
 }
 
 void AddFormatOption(OptionTable& table, ChoiceOptions& options) {
-    table.Optional(options.Format, "format", "classic|sealed",
+    table.Optional(options.Format, "format", HidingContainerChoices(),
                    "container: sealed (the default: found by the password alone, changes spread "
                    "over the whole picture) or classic");
 }
@@ -80,10 +83,12 @@ HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     if (const auto& magic = options.Magic) c.Magic = ParseInt32(*magic, "--magic");
     choices.Sealed = stored.HidesSealed();
     if (const auto& format = options.Format) {
-        if (*format != "classic" && *format != "sealed") {
-            throw UsageError("unknown format '" + *format + "' (use classic or sealed)");
+        const std::optional<HidingContainer> container = HidingContainerOfWord(*format);
+        if (!container) {
+            throw UsageError("unknown format '" + *format + "' (use " +
+                             HidingContainerAlternatives() + ")");
         }
-        choices.Sealed = *format == "sealed";
+        choices.Sealed = *container == HidingContainer::Sealed;
     }
     return choices;
 }

@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "container/bit_carrier.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 
 namespace lumvault::cli {
@@ -72,7 +73,7 @@ OptionTable SetupBench(BenchOptions& o) {
         "Encrypts and decrypts N MiB in memory with each named cipher (all when none\n"
         "is named) and prints: name, mode, encryption MiB/s, decryption MiB/s.\n");
     table.Repeated(o.Ciphers, "cipher", "NAME", "a cipher to measure");
-    table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cbc)");
+    table.Optional(o.Mode, "mode", FileModeChoices(), "chaining mode (default cbc)");
     table.Optional(o.Mib, "mib", "N", "MiB to run through each cipher, 1..4096 (default 64)");
     table.Switch(o.Pixels, "pixels",
                  "measure the pixel walks on a 6000 x 4000 picture against a plain memory copy "
@@ -104,7 +105,7 @@ int RunBench(BenchOptions& o) {
         cipher->RestartChain();
         const double dec =
             SecondsFor([&] { cipher->DecryptBytes(data.data(), data.data(), size); });
-        std::cout << CipherNameOf(*cls) << '\t' << ModeName(mode) << '\t' << std::fixed
+        std::cout << CipherNameOf(*cls) << '\t' << FileModeWord(mode) << '\t' << std::fixed
                   << std::setprecision(1) << mib / enc << '\t' << mib / dec << '\n';
     }
     return 0;

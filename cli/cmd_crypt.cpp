@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/password.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "platform/byte_stream.h"
 #include "platform/safe_file.h"
@@ -31,7 +32,7 @@ struct CryptOptions {
 
 void AddCryptOptions(OptionTable& table, CryptOptions& o) {
     table.Optional(o.Cipher, "cipher", "NAME", "cipher display name or class name (default Gost)");
-    table.Optional(o.Mode, "mode", ModeChoices(), "chaining mode (default cts)");
+    table.Optional(o.Mode, "mode", FileModeChoices(), "chaining mode (default cts)");
     table.Optional(o.Key, "key", "HEX", "a raw key");
     table.Optional(o.Iv, "iv", "HEX", "with --key: the initial vector, exactly one block");
     AddPasswordOption(table, o.Password);

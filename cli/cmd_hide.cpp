@@ -16,6 +16,7 @@
 #include "flows/hide_flow.h"
 #include "picture/picture_formats.h"
 #include "picture/pixel_rows.h"
+#include "picture/tiff_compressions.h"
 
 namespace lumvault::cli {
 namespace {
@@ -47,8 +48,7 @@ OptionTable SetupHide(HideOptions& o) {
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     AddFormatOption(table, o.Choices);
-    table.Optional(o.Compression, "compression", "lzw|deflate|adobe-deflate|pixarlog",
-                   "TIFF compression");
+    table.Optional(o.Compression, "compression", TiffCompressionChoices(), "TIFF compression");
     table.Switch(o.KeepMetadata, "keep-metadata",
                  "copy the cover's EXIF and XMP (less orientation and thumbnail) into PNG, TIFF "
                  "or WebP; they may tell where and when a photo was taken");
@@ -139,8 +139,8 @@ int RunHide(HideOptions& o) {
     if (const auto& name = o.Compression) {
         auto parsed = TiffCompressionFromName(*name);
         if (!parsed)
-            throw UsageError("unknown compression '" + *name +
-                             "' (use lzw, deflate, adobe-deflate or pixarlog)");
+            throw UsageError("unknown compression '" + *name + "' (use " +
+                             TiffCompressionAlternatives() + ")");
         compression = *parsed;
     }
 

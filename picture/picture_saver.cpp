@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PNG writer, the choice of writer by extension and the compression names.
+// The PNG writer and the choice of writer by extension.
 #include "picture/picture_saver.h"
 
 #include <QBuffer>
@@ -15,35 +15,6 @@
 #include "picture/working_format.h"
 
 namespace lumvault {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::optional<TiffCompression> TiffCompressionFromName(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        TiffCompression compression;
-    };
-    static constexpr Named kNames[] = {
-        {"lzw", TiffCompression::Lzw},
-        {"deflate", TiffCompression::Deflate},
-        {"adobe-deflate", TiffCompression::AdobeDeflate},
-        {"pixarlog", TiffCompression::PixarLog},
-    };
-    for (const Named& entry : kNames) {
-        if (EqualsIgnoringCase(name, entry.name)) return entry.compression;
-    }
-    return std::nullopt;
-}
 
 void SavePng(const QImage& image, const QString& path, const CoverExtras& extras) {
     RequireMatchingAlpha(image, extras);

@@ -10,19 +10,11 @@
 // temporary file behind.
 #include <QImage>
 #include <QString>
-#include <optional>
-#include <string_view>
 
 #include "picture/cover_picture.h"
+#include "picture/tiff_compressions.h"
 
 namespace lumvault {
-
-// The index stored under the settings key "tiff". Other stored values (-1, 7, ...) reach
-// WriteBitmapToTiff as they are and write an uncompressed TIFF.
-enum class TiffCompression { Lzw = 0, Deflate = 1, AdobeDeflate = 2, PixarLog = 3 };
-
-// The command-line names lzw, deflate, adobe-deflate and pixarlog (any letter case).
-std::optional<TiffCompression> TiffCompressionFromName(std::string_view name);
 
 // A 24-bit uncompressed BMP (BITMAPINFOHEADER, rows from the bottom). Any picture is taken;
 // an alpha channel is dropped. BMP keeps nothing of CoverExtras.

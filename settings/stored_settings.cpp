@@ -9,10 +9,11 @@
 namespace lumvault {
 
 TCipherMode ModeFromIndex(std::int32_t index) {
-    if (index < 0 || index > static_cast<std::int32_t>(TCipherMode::cmECB)) {
-        return TCipherMode::cmCTS;
-    }
-    return static_cast<TCipherMode>(index);
+    return FileModeAt(index).value_or(TCipherMode::cmCTS);
+}
+
+void WriteFolder(TCFG& cfg, const std::string& folder) {
+    cfg.PutStr(SettingKeys::Folder, folder);
 }
 
 StoredSettings StoredSettings::ReadFrom(const TCFG& cfg) {

@@ -9,6 +9,7 @@
 #include "container/bit_carrier.h"
 #include "container/hidden_file.h"
 #include "crypto/cipher_mode.h"
+#include "settings/hiding_containers.h"
 
 namespace lumvault {
 
@@ -23,7 +24,7 @@ struct SettingKeys {
     static constexpr const char* Password = "password";  // the password box's first text
     static constexpr const char* WebAddress = "url";     // the about box's web address
     static constexpr const char* Folder = "folder";      // where the last file dialog was left
-    static constexpr const char* Format = "format";      // "classic" or "sealed", for hiding
+    static constexpr const char* Format = "format";  // a word of kHidingContainerRows, for hiding
     // Not 0: the desktop program copies a loaded cover's EXIF and XMP into the saved picture.
     static constexpr const char* KeepMetadata = "keepmeta";
 };
@@ -41,7 +42,7 @@ struct SettingDefaults {
     static constexpr const char* Folder = "";
     // Sealed: its changes are spread thinly over the whole picture and nothing shows without the
     // password, where the classic container fills the top rows and shows its name and size.
-    static constexpr const char* Format = "sealed";
+    static constexpr const char* Format = HidingContainerWord(HidingContainer::Sealed);
     // Off: EXIF and XMP can tell where and when a photo was taken.
     static constexpr std::int32_t KeepMetadata = 0;
 };
@@ -84,8 +85,9 @@ struct StoredSettings {
     // always had), then WriteFormat.
     void WriteDialogChoices(TCFG& cfg) const;
 
-    // Mode indices 0..4 name cmCTS..cmECB; any other stored value (only a hand-edited file holds
-    // one) is taken as cmCTS rather than selecting a MAC form or no coding at all.
+    // A mode index names its row of kFileModeRows (cmCTS..cmECB); any other stored value (only a
+    // hand-edited file holds one) is taken as cmCTS rather than selecting a MAC form or no coding
+    // at all.
     TCipherMode CipherMode() const;
     BitSeed BitSeedValue() const { return UnpackBitSeed(Seed); }
     // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
@@ -97,10 +99,13 @@ struct StoredSettings {
     // classic container, and any other value (a hand-edited file) keeps the safe default.
     bool HidesSealed() const { return Format != kClassicFormat; }
     void SetHidesSealed(bool sealed) { Format = sealed ? SettingDefaults::Format : kClassicFormat; }
-    static constexpr const char* kClassicFormat = "classic";
+    static constexpr const char* kClassicFormat = HidingContainerWord(HidingContainer::Classic);
     // What hide and reveal take: cipher name, mode, bit seed and magic number.
     ContainerSettings ToContainer() const;
 };
+
+// The folder the last file dialog was left in, alone.
+void WriteFolder(TCFG& cfg, const std::string& folder);
 
 // The mode list's rule on its own, for a mode index from elsewhere.
 TCipherMode ModeFromIndex(std::int32_t index);

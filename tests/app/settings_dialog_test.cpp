@@ -11,10 +11,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
+#include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "picture/tiff_compressions.h"
 #include "settings/cfg.h"
+#include "settings/hiding_containers.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault::testing {
@@ -381,6 +385,34 @@ TEST_F(SettingsDialogTest, SealedGreysOutSeedMagicCipherAndMode) {
     for (QWidget* widget : classicWidgets(*again)) EXPECT_TRUE(widget->isEnabled());
     ClickSave(*again);
     EXPECT_TRUE(SettingsLines().contains(QStringLiteral("format=classic")));
+}
+
+// Every row of the value tables behind the lists: stored, it is shown as its label, and Save
+// stores it back unchanged, so the settings' accepted range and the tables agree.
+TEST_F(SettingsDialogTest, EveryTableRowIsShownAndStoredBack) {
+    struct Row {
+        const char* Key;
+        const char* List;
+        std::string Stored;
+        const char* Label;
+    };
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < std::size(kFileModeRows); ++i)
+        rows.push_back({"mode", "CBCipherMode", std::to_string(i), kFileModeRows[i].Label});
+    for (std::size_t i = 0; i < std::size(kTiffCompressionRows); ++i)
+        rows.push_back({"tiff", "CBCompression", std::to_string(i), kTiffCompressionRows[i].Label});
+    for (const HidingContainerRow& row : kHidingContainerRows)
+        rows.push_back({"format", "CBFormat", row.Word, row.Label});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Key) + "=" + row.Stored);
+        PutSetting(row.Key, row.Stored);
+        auto dialog = Open();
+        EXPECT_EQ(List(*dialog, row.List)->currentText(), QString::fromLatin1(row.Label));
+        ClickSave(*dialog);
+        EXPECT_TRUE(SettingsLines().contains(
+            QString::fromStdString(row.Stored)
+                .prepend(QString::fromLatin1(row.Key) + QStringLiteral("="))));
+    }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void CheckValues(const std::string& word) {
     }
     try {
         const lumvault::TCipherMode mode = lumvault::cli::ParseMode(word);
-        Require(word == lumvault::cli::ModeName(mode), "a mode has the name it was parsed from");
+        Require(word == lumvault::FileModeWord(mode), "a mode has the name it was parsed from");
     } catch (const UsageError&) {
     }
 }
