@@ -23,6 +23,8 @@ class TCipher_Cast256 final : public TWordCipher<TCipher_Cast256, 4, WordOrder::
     auto DecryptWords() const;
     // Decryption of blocks that do not wait for each other, side by side.
     static constexpr std::size_t Lanes = 2;
+    // Chained encryption runs in general registers (see ChainEncryptScalarWords).
+    static constexpr bool ScalarChain = true;
     auto DecryptLanes() const;
 };
 

@@ -27,6 +27,8 @@ class TCipher_Mars final : public TWordCipher<TCipher_Mars, 4, WordOrder::Little
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Chained encryption runs in general registers (see ChainEncryptScalarWords).
+    static constexpr bool ScalarChain = true;
 };
 
 }  // namespace lumvault

@@ -23,6 +23,8 @@ class TCipher_Twofish final : public TWordCipher<TCipher_Twofish, 4, WordOrder::
     // The word transforms of the block loops, bound to the loaded key.
     auto EncryptWords() const;
     auto DecryptWords() const;
+    // Chained encryption runs in general registers (see ChainEncryptScalarWords).
+    static constexpr bool ScalarChain = true;
     // Blocks side by side, for blocks that do not wait for each other.
     static constexpr std::size_t Lanes = 2;
     auto EncryptLanes() const;
