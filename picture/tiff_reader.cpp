@@ -198,92 +198,73 @@ void CheckStripTable(TIFF* tif, const QString& path, const TiffMessages& message
     }
 }
 
-}  // namespace
+// A TIFF opened for reading its first picture, with the copy in memory it may read from.
+// Members go in reverse order: the TIFF is closed before what it reads.
+struct OpenedTiff {
+    std::unique_ptr<TiffPartsCopy> Copy;
+    std::unique_ptr<TiffInMemory> InMemory;
+    TiffFile File{nullptr};
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
 
-QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
-    return ReadTiffCover(path, bandPixels).Bitmap;
+[[noreturn]] void ThrowUnopenable(const QString& path, const TiffMessages& messages) {
+    throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) + messages.Detail());
 }
 
-CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
-    TiffMessages messages(path);
+// Opened, its size and strip table checked before any pixel memory is taken.
+void OpenForReading(OpenedTiff& tiff, const QString& path, const TiffMessages& messages) {
     // "m": read through plain file calls, so a file cut short underneath us stays an error
     // rather than a fault on a mapped page.
-    std::unique_ptr<TiffPartsCopy> copy;  // these two outlive the TIFF that reads them
-    std::unique_ptr<TiffInMemory> inMemory;
-    TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
-    if (tiff.get() == nullptr) {
-        throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
-                           messages.Detail());
-    }
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    CheckPictureSize(width, height, path,
-                     TiffDataBytes(tiff.get(), static_cast<std::int64_t>(QFileInfo(path).size())));
-    CheckStripTable(tiff.get(), path, messages);
+    tiff.File.Reset(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", messages.Options()));
+    if (tiff.File.get() == nullptr) ThrowUnopenable(path, messages);
+    TIFFGetField(tiff.File.get(), TIFFTAG_IMAGEWIDTH, &tiff.Width);
+    TIFFGetField(tiff.File.get(), TIFFTAG_IMAGELENGTH, &tiff.Height);
+    CheckPictureSize(
+        tiff.Width, tiff.Height, path,
+        TiffDataBytes(tiff.File.get(), static_cast<std::int64_t>(QFileInfo(path).size())));
+    CheckStripTable(tiff.File.get(), path, messages);
+    if (!HasUncompressedTiles(tiff.File.get())) return;
+    // At most four bytes a pixel, as for the largest picture file, and room for tags.
+    tiff.Copy = std::make_unique<TiffPartsCopy>(
+        tiff.File.get(), path,
+        std::uint64_t{tiff.Width} * tiff.Height * 4 + (std::uint64_t{64} << 20));
+    tiff.File.Reset(nullptr);
+    tiff.InMemory = std::make_unique<TiffInMemory>(*tiff.Copy);
+    tiff.File.Reset(tiff.InMemory->Open(path, messages));
+    if (tiff.File.get() == nullptr) ThrowUnopenable(path, messages);
+}
 
-    if (HasUncompressedTiles(tiff.get())) {
-        // At most four bytes a pixel, as for the largest picture file, and room for tags.
-        copy = std::make_unique<TiffPartsCopy>(
-            tiff.get(), path, std::uint64_t{width} * height * 4 + (std::uint64_t{64} << 20));
-        tiff.Reset(nullptr);
-        inMemory = std::make_unique<TiffInMemory>(*copy);
-        tiff.Reset(inMemory->Open(path, messages));
-        if (tiff.get() == nullptr) {
-            throw PictureError(QStringLiteral("Unable to open file '%1'").arg(path) +
-                               messages.Detail());
-        }
-    }
-
-    if (StoredAsWorkingRows(tiff.get(), width)) {
-        CoverPicture cover;
-        cover.Bitmap = ReadWorkingRows(tiff.get(), path, messages, width, height);
-        cover.Extras.IccProfile = IccProfileOf(tiff.get());
-        return cover;
-    }
-
-    const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tiff.get());
-    const bool hasAlpha =
-        extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
-    char why[1024] = {};
-    if (TIFFRGBAImageOK(tiff.get(), why) == 0)
-        ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
-    RgbaReader reader(tiff.get(), why);
-    if (!reader.Started()) ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
-    const std::uint16_t orientation = reader.Image().orientation;
-    const bool turnAfterwards = StoredTurned(orientation);
-    // Asked for its own orientation, the reader leaves the rows as stored.
-    reader.Image().req_orientation = turnAfterwards ? orientation : ORIENTATION_TOPLEFT;
-
-    // Bands of whole strips or tile rows: a band that began inside one would decode that strip
-    // again. A picture stored in one big strip is read in one band.
+// Bands of whole strips or tile rows: a band that began inside one would decode that strip
+// again. A picture stored in one big strip is read in one band.
+std::uint32_t BandRows(TIFF* tif, std::uint32_t width, std::uint32_t height,
+                       std::size_t bandPixels) {
     std::uint32_t unit = height;
-    if (TIFFIsTiled(tiff.get()) != 0) {
-        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &unit);
+    if (TIFFIsTiled(tif) != 0) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
     } else {
-        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &unit);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
     }
     unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(height, 1));
     const std::size_t unitPixels = std::size_t{width} * unit;
-    const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::size_t>(
+    return static_cast<std::uint32_t>(std::min<std::size_t>(
         height,
         unit * std::max<std::size_t>(1, bandPixels / std::max<std::size_t>(unitPixels, 1))));
+}
 
-    QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
-    QImage alpha;
-    if (hasAlpha) alpha = QImage(image.size(), QImage::Format_Alpha8);
-    if (image.isNull() || (hasAlpha && alpha.isNull())) {
-        ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
-    }
-    // The RGBA reader's raster: one 32-bit word a pixel, red in the low byte, rows from the top.
+// The RGBA reader's bands into the working bitmap (and the alpha plane, when it is not null).
+// Stored bottom row first, each band's rows go to the other end of the picture.
+void ReadRgbaBands(RgbaReader& reader, std::uint32_t bandRows, bool upsideDown, QImage& image,
+                   QImage& alpha, const QString& path, const TiffMessages& messages) {
+    const auto width = static_cast<std::uint32_t>(image.width());
+    const auto height = static_cast<std::uint32_t>(image.height());
+    // One 32-bit word a pixel, red in the low byte, rows from the top.
     std::vector<std::uint32_t> raster;
     try {
         raster.resize(std::size_t{width} * bandRows);
     } catch (const std::bad_alloc&) {
         ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
     }
-    const bool upsideDown = !turnAfterwards && StoredUpsideDown(orientation);
     for (std::uint32_t stored = 0; stored < height; stored += bandRows) {
         const std::uint32_t rows = std::min(bandRows, height - stored);
         reader.Image().row_offset = static_cast<int>(stored);
@@ -292,12 +273,12 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
         if (decoded == 0 || messages.HasError()) {
             ThrowDamagedTiff(path, messages);
         }
-        // Stored bottom row first, the band's rows sit at the other end of the picture.
         const std::uint32_t top = upsideDown ? height - stored - rows : stored;
         const std::uint32_t* pixel = raster.data();
         for (std::uint32_t y = 0; y < rows; ++y) {
             std::uint8_t* out = image.scanLine(static_cast<int>(top + y));
-            std::uint8_t* outAlpha = hasAlpha ? alpha.scanLine(static_cast<int>(top + y)) : nullptr;
+            std::uint8_t* outAlpha =
+                alpha.isNull() ? nullptr : alpha.scanLine(static_cast<int>(top + y));
             for (std::uint32_t x = 0; x < width; ++x, ++pixel, out += 3) {
                 out[0] = static_cast<std::uint8_t>(TIFFGetR(*pixel));
                 out[1] = static_cast<std::uint8_t>(TIFFGetG(*pixel));
@@ -306,10 +287,53 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
             }
         }
     }
+}
+
+}  // namespace
+
+QImage ReadTiffToBitmap(const QString& path, std::size_t bandPixels) {
+    return ReadTiffCover(path, bandPixels).Bitmap;
+}
+
+CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
+    TiffMessages messages(path);
+    OpenedTiff tiff;
+    OpenForReading(tiff, path, messages);
+    TIFF* const tif = tiff.File.get();
+    const std::uint32_t width = tiff.Width;
+    const std::uint32_t height = tiff.Height;
+
+    if (StoredAsWorkingRows(tif, width)) {
+        CoverPicture cover;
+        cover.Bitmap = ReadWorkingRows(tif, path, messages, width, height);
+        cover.Extras.IccProfile = IccProfileOf(tif);
+        return cover;
+    }
+
+    const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tif);
+    const bool hasAlpha =
+        extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
+    char why[1024] = {};
+    if (TIFFRGBAImageOK(tif, why) == 0) ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
+    RgbaReader reader(tif, why);
+    if (!reader.Started()) ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
+    const std::uint16_t orientation = reader.Image().orientation;
+    const bool turnAfterwards = StoredTurned(orientation);
+    // Asked for its own orientation, the reader leaves the rows as stored.
+    reader.Image().req_orientation = turnAfterwards ? orientation : ORIENTATION_TOPLEFT;
+
+    QImage image = NewWorkingBitmap(static_cast<int>(width), static_cast<int>(height));
+    QImage alpha;
+    if (hasAlpha) alpha = QImage(image.size(), QImage::Format_Alpha8);
+    if (image.isNull() || (hasAlpha && alpha.isNull())) {
+        ThrowUnreadableTiff(path, QStringLiteral("not enough memory for the picture"));
+    }
+    ReadRgbaBands(reader, BandRows(tif, width, height, bandPixels),
+                  !turnAfterwards && StoredUpsideDown(orientation), image, alpha, path, messages);
     if (extraSample == EXTRASAMPLE_ASSOCALPHA) DivideByAlpha(image, alpha);
 
     CoverPicture cover;
-    cover.Extras.IccProfile = IccProfileOf(tiff.get());
+    cover.Extras.IccProfile = IccProfileOf(tif);
     if (turnAfterwards) {
         image = TurnUpright(image, orientation);
         if (hasAlpha) alpha = TurnUpright(alpha, orientation);
