@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/work_progress.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 #include "picture/native_path.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"

@@ -11,7 +11,7 @@
 #include "app/secret_text.h"
 #include "app/work_progress.h"
 #include "container/hidden_file.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 #include "container/settings_search.h"
 #include "flows/reveal_flow.h"
 #include "picture/native_path.h"

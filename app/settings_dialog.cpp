@@ -10,7 +10,7 @@
 #include "app/integer_text.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 #include "settings/hiding_containers.h"
 #include "settings/stored_settings.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/peak_memory.h"
-#include "container/sealed_container.h"
-#include "container/sealed_keys.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_keys.h"
 
 namespace lumvault::bench {
 namespace {

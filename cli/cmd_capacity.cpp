@@ -8,7 +8,7 @@
 #include "cli/common_options.h"
 #include "cli/picture_session.h"
 #include "container/bit_carrier.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 
 namespace lumvault::cli {
 namespace {

@@ -16,7 +16,7 @@
 #include "flows/hide_flow.h"
 #include "picture/picture_formats.h"
 #include "picture/pixel_rows.h"
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 
 namespace lumvault::cli {
 namespace {

@@ -13,7 +13,7 @@
 #include "cli/picture_session.h"
 #include "cli/printable_name.h"
 #include "container/hidden_file.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 #include "container/settings_search.h"
 #include "crypto/cipher_manager.h"
 #include "picture/native_path.h"

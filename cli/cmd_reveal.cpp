@@ -13,7 +13,7 @@
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "cli/progress_line.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "flows/reveal_flow.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 
 namespace lumvault {
 

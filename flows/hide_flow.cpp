@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "container/hide_checks.h"
-#include "container/sealed_container.h"
-#include "container/sealed_file.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_file.h"
 #include "container/work_beside.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"

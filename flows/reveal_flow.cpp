@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "container/sealed_container.h"
-#include "container/sealed_file.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_file.h"
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "crypto/cipher_manager.h"

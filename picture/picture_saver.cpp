@@ -10,7 +10,7 @@
 #include "picture/cover_metadata.h"
 #include "picture/picture_error.h"
 #include "picture/picture_formats.h"
-#include "picture/png_icc.h"
+#include "picture/raster/png_icc.h"
 #include "picture/replacing_file.h"
 #include "picture/working_format.h"
 

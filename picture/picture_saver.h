@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "picture/cover_picture.h"
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 
 namespace lumvault {
 

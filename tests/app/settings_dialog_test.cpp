@@ -16,7 +16,7 @@
 #include "app_fixture.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 #include "settings/cfg.h"
 #include "settings/hiding_containers.h"
 #include "settings/stored_settings.h"

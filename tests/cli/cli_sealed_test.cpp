@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "container/sealed_container.h"
-#include "container/sealed_layout.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_layout.h"
 #include "tests/cli/cover_bmp.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/hex.h"

@@ -2,7 +2,7 @@
 // Hiding and revealing sealed files in memory pictures: exact round trips, one-step changes
 // only, and nothing at all for changed bits, other keys and pictures without a file. Most cases
 // use fixed keys, so the Argon2id time is spent only where the password path itself is tested.
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stop_token>
 #include <string>
 
-#include "container/sealed_layout.h"
+#include "container/sealed/sealed_layout.h"
 #include "tests/container/memory_picture.h"
 #include "tests/support/hex.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sealed container's arithmetic: the keyed permutation, where salt and data bits go, the
 // first message's layout and how much a picture carries.
-#include "container/sealed_layout.h"
+#include "container/sealed/sealed_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "container/sealed_container.h"
-#include "container/sealed_info.h"
-#include "container/sealed_permutation.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_info.h"
+#include "container/sealed/sealed_permutation.h"
 #include "crypto/errors.h"
 
 namespace lumvault {

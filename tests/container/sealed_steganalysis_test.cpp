@@ -10,7 +10,7 @@
 #include <random>
 
 #include "container/hidden_file.h"
-#include "container/sealed_container.h"
+#include "container/sealed/sealed_container.h"
 #include "crypto/cipher_registry.h"
 #include "tests/container/memory_picture.h"
 #include "tests/support/hex.h"

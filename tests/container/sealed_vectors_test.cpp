@@ -6,9 +6,9 @@
 
 #include <sstream>
 
-#include "container/sealed_container.h"
-#include "container/sealed_layout.h"
-#include "container/sealed_permutation.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_layout.h"
+#include "container/sealed/sealed_permutation.h"
 #include "tests/support/hex.h"
 #include "tests/support/kat_file.h"
 

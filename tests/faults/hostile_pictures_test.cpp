@@ -18,7 +18,7 @@
 
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
-#include "picture/tiff_parts_copy.h"
+#include "picture/tiff/tiff_parts_copy.h"
 #include "tests/support/hex.h"
 #include "tests/support/rgb_tiff.h"
 

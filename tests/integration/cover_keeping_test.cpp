@@ -21,7 +21,7 @@
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
-#include "picture/webp_file.h"
+#include "picture/raster/webp_file.h"
 #include "tests/integration/gui_application.h"
 #include "tests/support/hex.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <utility>
 
-#include "container/sealed_container.h"
-#include "container/sealed_layout.h"
+#include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_layout.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"

@@ -3,7 +3,7 @@
 // bitmap's header starts, and compares later brushes with those copies over the later brush's
 // cbBits. The copy it is given must keep both inside memory it owns: every brush the same
 // cbBits, and room for that many bytes after both the header and the pixels.
-#include "picture/emf_for_converter.h"
+#include "picture/metafile/emf_for_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "picture/little_endian.h"
-#include "picture/metafile_check.h"
+#include "picture/metafile/metafile_check.h"
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
 #include "tests/support/hex.h"

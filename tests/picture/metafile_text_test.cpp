@@ -16,9 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "picture/metafile_svg.h"
+#include "picture/metafile/metafile_svg.h"
 #include "picture/picture_loader.h"
-#include "picture/self_contained_svg.h"
+#include "picture/metafile/self_contained_svg.h"
 #include "tests/picture/metafile_builder.h"
 #include "tests/support/hex.h"
 

@@ -13,7 +13,7 @@
 
 #include "picture/picture_error.h"
 #include "picture/picture_loader.h"
-#include "picture/tiff_messages.h"
+#include "picture/tiff/tiff_messages.h"
 #include "tests/support/hex.h"
 
 namespace lumvault {

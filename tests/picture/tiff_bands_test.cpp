@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/tiff_reader.h"
+#include "picture/tiff/tiff_reader.h"
 #include "tests/support/hex.h"
 #include "tests/support/rgb_tiff.h"
 

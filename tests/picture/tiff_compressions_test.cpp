@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The table of TIFF compressions: every row's word leads back to it in any letter case, and its
 // position is the index the settings file stores for it.
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "picture/picture_error.h"
-#include "picture/tiff_reader.h"
+#include "picture/tiff/tiff_reader.h"
 #include "tests/support/hex.h"
 #include "tests/support/rgb_tiff.h"
 

@@ -17,7 +17,7 @@
 
 #include "picture/picture_error.h"
 #include "picture/picture_saver.h"
-#include "picture/tiff_writer.h"
+#include "picture/tiff/tiff_writer.h"
 #include "tests/picture/picture_patterns.h"
 #include "tests/support/hex.h"
 

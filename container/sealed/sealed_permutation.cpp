@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "container/sealed/sealed_permutation.h"
+
+#include <sodium.h>
+
+#include <utility>
+
+#include "container/sealed/sealed_sodium.h"
+#include "crypto/bytes.h"
+#include "crypto/errors.h"
+
+namespace lumvault {
+namespace {
+
+int HalfBitsFor(std::uint64_t domain) {
+    int half = 1;
+    while (half < 21 && (std::uint64_t{1} << (2 * half)) < domain) ++half;
+    return half;
+}
+
+}  // namespace
+
+FeistelPermutation::FeistelPermutation(const SealedKey& key, std::uint64_t domain)
+    : domain_(domain), half_(HalfBitsFor(domain)), mask_((std::uint32_t{1} << half_) - 1) {
+    CheckArgument(domain >= 1, "a permutation needs at least one value");
+    CheckArgument(half_ <= 20, "the permutation's domain is too large");
+    EnsureSodium();
+    // Round r's function is word r * 2^h + v (little-endian) of the ChaCha20 (IETF) key stream
+    // with this key, a nonce of twelve zero bytes and the block counter starting at 0.
+    const std::size_t words = static_cast<std::size_t>(kRounds) << half_;
+    std::vector<std::uint8_t> stream(words * 4);
+    const std::array<std::uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce{};
+    crypto_stream_chacha20_ietf(stream.data(), stream.size(), nonce.data(), key.data());
+    table_.resize(words);
+    for (std::size_t i = 0; i < words; ++i) table_[i] = LoadLE32(stream.data() + 4 * i);
+    sodium_memzero(stream.data(), stream.size());
+}
+
+FeistelPermutation::~FeistelPermutation() {
+    if (!table_.empty()) sodium_memzero(table_.data(), table_.size() * sizeof(table_[0]));
+}
+
+FeistelPermutation::FeistelPermutation(FeistelPermutation&& other) noexcept
+    : domain_(other.domain_),
+      half_(other.half_),
+      mask_(other.mask_),
+      table_(std::move(other.table_)) {
+    other.table_.clear();
+}
+
+}  // namespace lumvault
