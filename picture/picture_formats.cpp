@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/picture_formats.h"
 
-#include "picture/raster/bmp_check.h"
-#include "picture/raster/jpeg_reader.h"
 #include "picture/lower_ext.h"
 #include "picture/metafile/metafile_reader.h"
 #include "picture/picture_data_bytes.h"
 #include "picture/picture_file.h"
+#include "picture/raster/bmp_check.h"
+#include "picture/raster/jpeg_reader.h"
 #include "picture/raster/png_check.h"
 #include "picture/raster/png_icc.h"
 #include "picture/raster/qt_reader.h"
-#include "picture/tiff/tiff_reader.h"
 #include "picture/raster/webp_file.h"
+#include "picture/tiff/tiff_reader.h"
 
 namespace lumvault {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "picture/little_endian.h"
 #include "picture/metafile/emf_records.h"
 #include "picture/metafile/emf_text_mask.h"
-#include "picture/little_endian.h"
 #include "picture/picture_error.h"
 
 namespace lumvault {

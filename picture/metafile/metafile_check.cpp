@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "picture/metafile/emf_records.h"
 #include "picture/little_endian.h"
+#include "picture/metafile/emf_records.h"
 #include "picture/metafile/metafile_bitmaps.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "picture/metafile/metafile_svg.h"
-#include "picture/picture_error.h"
 #include "picture/metafile/svg_drawing_work.h"
+#include "picture/picture_error.h"
 #include "picture/working_format.h"
 
 namespace lumvault {

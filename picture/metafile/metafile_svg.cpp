@@ -14,9 +14,9 @@
 #include "picture/metafile/emf_for_converter.h"
 #include "picture/metafile/emf_text_mask.h"
 #include "picture/metafile/metafile_check.h"
+#include "picture/metafile/self_contained_svg.h"
 #include "picture/picture_error.h"
 #include "picture/picture_limits.h"
-#include "picture/metafile/self_contained_svg.h"
 
 namespace lumvault {
 namespace {

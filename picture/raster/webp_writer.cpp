@@ -7,8 +7,8 @@
 #include "picture/cover_metadata.h"
 #include "picture/picture_error.h"
 #include "picture/picture_saver.h"
-#include "picture/replacing_file.h"
 #include "picture/raster/webp_file.h"
+#include "picture/replacing_file.h"
 #include "picture/working_format.h"
 
 namespace lumvault {

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "picture/metafile/metafile_svg.h"
-#include "picture/picture_loader.h"
 #include "picture/metafile/self_contained_svg.h"
+#include "picture/picture_loader.h"
 #include "tests/picture/metafile_builder.h"
 #include "tests/support/hex.h"
 
