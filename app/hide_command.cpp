@@ -15,6 +15,7 @@
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "flows/hide_flow.h"
+#include "flows/stored_choices.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
 #include "settings/stored_settings.h"
@@ -134,7 +135,7 @@ void Tfi::HideFile() {
     HideRequest hide;
     hide.File = FileNameBytes(*chosen).toStdString();
     hide.Sealed = stored.HidesSealed();
-    hide.Settings = stored.ToContainer();
+    hide.Settings = ContainerSettingsOf(stored);
     // The seed and magic number in force are the window's, set by the Seed dialog.
     hide.Settings.Seed = state_.Seed;
     hide.Settings.Magic = state_.MagicId;

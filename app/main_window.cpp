@@ -22,6 +22,7 @@
 #include "app/log_view.h"
 #include "app/picture_view.h"
 #include "app/start_picture.h"
+#include "flows/stored_choices.h"
 #include "picture/picture_loader.h"
 #include "settings/cfg.h"
 #include "settings/stored_settings.h"
@@ -193,7 +194,7 @@ void Tfi::BuildCommands() {
 // Reads the bit seed and the magic number; on a settings error both keep their built-in values.
 void Tfi::FormCreate() {
     const StoredSettings stored = ReadSettings();
-    state_.Seed = stored.BitSeedValue();
+    state_.Seed = StoredBitSeed(stored);
     state_.MagicId = stored.Magic;
 }
 

@@ -14,6 +14,7 @@
 #include "container/sealed/sealed_container.h"
 #include "container/settings_search.h"
 #include "flows/reveal_flow.h"
+#include "flows/stored_choices.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
 #include "platform/output_path.h"
@@ -122,7 +123,7 @@ class WindowRevealAnswers final : public RevealAnswers {
 void Tfi::RevealFile() {
     const StoredSettings stored = ReadSettings();
     RevealRequest request;
-    request.Settings = stored.ToContainer();
+    request.Settings = ContainerSettingsOf(stored);
     request.Settings.Seed = state_.Seed;
     request.Settings.Magic = state_.MagicId;
     request.Pixels = RowsOf(std::as_const(state_.WorkBitmap));

@@ -4,6 +4,7 @@
 #include "app/app_defaults.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "flows/stored_choices.h"
 #include "lumvault_version.h"
 #include "settings/cfg.h"
 #include "settings/stored_settings.h"
@@ -17,7 +18,7 @@ void Tfi::ShowSettings() {
     TForm2 dialog(prompter_, shown, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const StoredSettings& chosen = dialog.Chosen();
-    state_.Seed = chosen.BitSeedValue();
+    state_.Seed = StoredBitSeed(chosen);
     state_.MagicId = chosen.Magic;
     try {
         TCFG cfg(settingsPath_);

@@ -10,6 +10,7 @@
 #include "app/integer_text.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "flows/stored_choices.h"
 #include "picture/tiff/tiff_compressions.h"
 #include "settings/hiding_containers.h"
 #include "settings/stored_settings.h"
@@ -155,12 +156,12 @@ void TForm2::FormCreate() {
     }
     cipherList_->setCurrentIndex(cipherIndex);
     // The commands take an unknown mode as cmCTS, so the list shows what they will use.
-    modeList_->setCurrentIndex(FileModeIndex(stored.CipherMode()).value_or(-1));
+    modeList_->setCurrentIndex(FileModeIndex(StoredMode(stored)).value_or(-1));
     compressionList_->setCurrentIndex(stored.TiffCompressionIndex());
     keepMetadataBox_->setChecked(stored.KeepsMetadata());
 
     magicEdit_->setText(QString::number(stored.Magic));
-    const BitSeed seed = stored.BitSeedValue();
+    const BitSeed seed = StoredBitSeed(stored);
     for (std::size_t n = 0; n < 8; ++n) edits_[n]->setText(QString::number(seed[n]));
     formatList_->setCurrentIndex(HidingContainerIndex(
         stored.HidesSealed() ? HidingContainer::Sealed : HidingContainer::Classic));

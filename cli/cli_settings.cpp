@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "flows/stored_choices.h"
 #include "settings/hiding_containers.h"
 #include "settings/program_settings.h"
 #include "settings/stored_settings.h"
@@ -68,7 +69,7 @@ HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
     HideRevealChoices choices;
     ContainerSettings& c = choices.Container;
     const StoredSettings stored = DesktopSettings(options);
-    c = stored.ToContainer();
+    c = ContainerSettingsOf(stored);
     choices.TiffCompressionIndex = stored.TiffCompressionIndex();
     if (const auto& name = options.Cipher) {
         (void)ParseCipher(*name);

@@ -8,10 +8,6 @@
 
 namespace lumvault {
 
-TCipherMode ModeFromIndex(std::int32_t index) {
-    return FileModeAt(index).value_or(TCipherMode::cmCTS);
-}
-
 void WriteFolder(TCFG& cfg, const std::string& folder) {
     cfg.PutStr(SettingKeys::Folder, folder);
 }
@@ -85,21 +81,8 @@ void StoredSettings::WriteDialogChoices(TCFG& cfg) const {
     WriteFormat(cfg);
 }
 
-TCipherMode StoredSettings::CipherMode() const {
-    return ModeFromIndex(Mode);
-}
-
 int StoredSettings::TiffCompressionIndex() const {
     return Tiff >= 0 && Tiff <= 3 ? Tiff : -1;
-}
-
-ContainerSettings StoredSettings::ToContainer() const {
-    ContainerSettings c;
-    c.CipherName = Algo;
-    c.Mode = CipherMode();
-    c.Seed = BitSeedValue();
-    c.Magic = Magic;
-    return c;
 }
 
 }  // namespace lumvault

@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "container/bit_carrier.h"
-#include "container/hidden_file.h"
-#include "crypto/cipher_mode.h"
 #include "settings/hiding_containers.h"
 
 namespace lumvault {
@@ -47,12 +44,17 @@ struct SettingDefaults {
     static constexpr std::int32_t KeepMetadata = 0;
 };
 
+// The bit seed 5,2,7,0,3,6,1,4 as the file stores a seed: entry 0 in the lowest byte of one
+// 64-bit number. The settings keep numbers and words; what they mean to hide and reveal (the
+// chaining mode, the bit seed, the container's settings) is flows/stored_choices.h's.
+inline constexpr std::int64_t kDefaultPackedSeed = 0x0401060300070205;
+
 // The stored values as the file holds them. Any stored value is kept as it reads (an old file
 // keeps working for reveal); the accessors below say what the commands make of it.
 struct StoredSettings {
     std::string Algo = SettingDefaults::Algo;  // empty when stored as "/nil"
     std::int32_t Mode = SettingDefaults::Mode;
-    std::int64_t Seed = PackBitSeed(DefaultBitSeed);
+    std::int64_t Seed = kDefaultPackedSeed;
     std::int32_t Magic = SettingDefaults::Magic;
     std::int32_t Tiff = SettingDefaults::Tiff;
     std::string Password = SettingDefaults::Password;
@@ -85,11 +87,6 @@ struct StoredSettings {
     // always had), then WriteFormat.
     void WriteDialogChoices(TCFG& cfg) const;
 
-    // A mode index names its row of kFileModeRows (cmCTS..cmECB); any other stored value (only a
-    // hand-edited file holds one) is taken as cmCTS rather than selecting a MAC form or no coding
-    // at all.
-    TCipherMode CipherMode() const;
-    BitSeed BitSeedValue() const { return UnpackBitSeed(Seed); }
     // The TIFF codec index 0..3 (LZW, Deflate, Adobe Deflate, PixarLog); any other stored value
     // gives -1, an uncompressed TIFF.
     int TiffCompressionIndex() const;
@@ -100,14 +97,9 @@ struct StoredSettings {
     bool HidesSealed() const { return Format != kClassicFormat; }
     void SetHidesSealed(bool sealed) { Format = sealed ? SettingDefaults::Format : kClassicFormat; }
     static constexpr const char* kClassicFormat = HidingContainerWord(HidingContainer::Classic);
-    // What hide and reveal take: cipher name, mode, bit seed and magic number.
-    ContainerSettings ToContainer() const;
 };
 
 // The folder the last file dialog was left in, alone.
 void WriteFolder(TCFG& cfg, const std::string& folder);
-
-// The mode list's rule on its own, for a mode index from elsewhere.
-TCipherMode ModeFromIndex(std::int32_t index);
 
 }  // namespace lumvault

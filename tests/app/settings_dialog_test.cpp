@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
+#include "flows/stored_choices.h"
 #include "picture/tiff/tiff_compressions.h"
 #include "settings/cfg.h"
 #include "settings/hiding_containers.h"
@@ -59,7 +60,7 @@ class SettingsDialogTest : public AppTest {
     void ClickSave(TForm2& dialog) {
         dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         if (dialog.result() != QDialog::Accepted) return;
-        seed_ = dialog.Chosen().BitSeedValue();
+        seed_ = StoredBitSeed(dialog.Chosen());
         magic_ = dialog.Chosen().Magic;
         TCFG cfg(SettingsPath());
         dialog.Chosen().WriteDialogChoices(cfg);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "flows/stored_choices.h"
 #include "settings/cfg.h"
 #include "tests/support/hex.h"
 
@@ -64,7 +65,7 @@ TEST_P(StoredSettingsTable, LinesMapToWhatHideRevealAndSaveUse) {
         SCOPED_TRACE(readOnly ? "read only" : "read and committed");
         const StoredSettings stored =
             readOnly ? StoredSettings::ReadOnly(path) : StoredSettings::Read(path);
-        const ContainerSettings container = stored.ToContainer();
+        const ContainerSettings container = ContainerSettingsOf(stored);
         EXPECT_EQ(container.CipherName, c.Cipher);
         EXPECT_EQ(container.Mode, c.Mode);
         EXPECT_EQ(container.Seed, c.Seed);
@@ -102,9 +103,9 @@ TEST(StoredSettings, WrittenChoicesReadBackInTheDialogsOrder) {
               "algo=Twofish\r\nmagic=-7\r\nmode=3\r\nseed=506097522914230528\r\ntiff=2\r\n");
     const StoredSettings back = StoredSettings::Read(path);
     EXPECT_EQ(back.Algo, "Twofish");
-    EXPECT_EQ(back.CipherMode(), TCipherMode::cmOFB);
+    EXPECT_EQ(StoredMode(back), TCipherMode::cmOFB);
     EXPECT_EQ(back.TiffCompressionIndex(), 2);
-    EXPECT_EQ(back.BitSeedValue(), kIdentity);
+    EXPECT_EQ(StoredBitSeed(back), kIdentity);
     EXPECT_EQ(back.Magic, -7);
 }
 
