@@ -198,6 +198,18 @@ void CheckStripTable(TIFF* tif, const QString& path, const TiffMessages& message
     }
 }
 
+// Associated (premultiplied) or unassociated alpha, as the extra sample says.
+bool IsAlphaSample(std::optional<std::uint16_t> extraSample) {
+    if (!extraSample) return false;
+    switch (*extraSample) {
+        case EXTRASAMPLE_ASSOCALPHA:
+        case EXTRASAMPLE_UNASSALPHA:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A TIFF opened for reading its first picture, with the copy in memory it may read from.
 // Members go in reverse order: the TIFF is closed before what it reads.
 struct OpenedTiff {
@@ -311,8 +323,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
     }
 
     const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tif);
-    const bool hasAlpha =
-        extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
+    const bool hasAlpha = IsAlphaSample(extraSample);
     char why[1024] = {};
     if (TIFFRGBAImageOK(tif, why) == 0) ThrowUnreadableTiff(path, QString::fromLocal8Bit(why));
     RgbaReader reader(tif, why);
