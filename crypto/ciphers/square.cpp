@@ -23,7 +23,6 @@ namespace {
 constexpr int kRounds = 8;
 constexpr int kKeyWords = 4 * (kRounds + 1);
 
-using square_field::Inverse;
 using square_field::Mul;
 
 using Box = square_field::Box;
