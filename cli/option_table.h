@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A command's options, each declared once as one row (name, value, help, whether required) bound
-// to a field of the command's options struct. Parsing and the help text both come from the rows,
-// so the code reads fields, never option names: a misspelt field does not compile.
+// to a typed field of the command's options struct. CLI11 parses from the rows and the help text
+// comes from the same rows, so the code reads fields, never option names: a misspelt field does
+// not compile.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace lumvault::cli {
 
@@ -43,10 +49,20 @@ class OptionTable {
         std::string Value;  // the placeholder shown in the help; empty for a switch
         std::string Help;
         Kind Needs;
-        void* Target;
+        // Declares the option to the parser, bound to the row's field.
+        std::function<void(CLI::App&, const std::string& flag)> Declare;
     };
     void AddRow(Row row);
     const Row* Find(const std::string& name) const;
+    // The words CLI11 reads, and the word the line stopped at (empty: none).
+    struct Readable {
+        std::vector<std::string> Words;
+        std::string StoppedAt;
+    };
+    Readable ReadableWords(const std::vector<std::string>& words) const;
+    // The usage error for a command line the parser refused or stopped before the end of.
+    [[noreturn]] void Refuse(const CLI::App& app, const std::string& stoppedAt,
+                             const std::string& parserMessage) const;
 
     std::string command_;
     std::string summary_;

@@ -46,6 +46,8 @@ const ParseCase kParses[] = {
     {{"--image", "--force"}, "", "--force", std::nullopt, {}, false},  // a value may look like an
                                                                        // option
     {{"--image", "", "--mode", ""}, "", "", "", {}, false},
+    {{"--image=", "--mode=", "--force"}, "", "", "", {}, true},  // "--image=" is the empty value
+    {{"--image", "--mode=", "--mode="}, "", "--mode=", "", {}, false},
     {{"--cipher", "Gost", "--image", "x", "--cipher=Blowfish", "--force", "--force"},
      "",
      "x",
@@ -66,6 +68,8 @@ const ParseCase kParses[] = {
     {{"--image", "a", "--Force"}, "unknown option '--Force'", "", std::nullopt, {}, false},
     {{"--image", "a", "--forc"}, "unknown option '--forc'", "", std::nullopt, {}, false},
     {{"--image", "a", "-f"}, "unexpected argument '-f'", "", std::nullopt, {}, false},
+    {{"--image", "a", "--", "b"}, "unknown option '--'", "", std::nullopt, {}, false},
+    {{"--image", "a", "--force", "--image"}, "option --image needs a value", "", {}, {}, false},
     {{"a.bmp"}, "unexpected argument 'a.bmp'", "", std::nullopt, {}, false},
     {{"--help"}, "unknown option '--help'", "", std::nullopt, {}, false},  // main answers it first
 };
