@@ -28,6 +28,18 @@ void OptionTable::Optional(std::optional<std::string>& target, std::string name,
             }});
 }
 
+void OptionTable::AddChoice(std::string name, std::string value, std::string help,
+                            std::function<std::string(const std::string&)> refusal,
+                            std::function<void(const std::string&)> store) {
+    AddRow({std::move(name), std::move(value), std::move(help), Kind::Optional,
+            [refusal = std::move(refusal), store = std::move(store)](CLI::App& app,
+                                                                     const std::string& flag) {
+                app.add_option_function<std::string>(flag, store)
+                    ->check(
+                        CLI::Validator([refusal](std::string& word) { return refusal(word); }, ""));
+            }});
+}
+
 void OptionTable::Required(std::string& target, std::string name, std::string value,
                            std::string help) {
     AddRow({std::move(name), std::move(value), std::move(help), Kind::Required,

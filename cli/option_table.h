@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -14,6 +15,20 @@ class App;
 }  // namespace CLI
 
 namespace lumvault::cli {
+
+// A fixed list of words an option takes, from the list's table: the placeholder the help shows
+// and the message that refuses any other word.
+template <class T>
+struct WordList {
+    std::string Noun;          // "mode", as in "unknown mode 'x'"
+    std::string Choices;       // "cts|cbc|cfb|ofb|ecb", the help's placeholder
+    std::string Alternatives;  // "cts, cbc, cfb, ofb or ecb", for the refusal
+    std::optional<T> (*OfWord)(std::string_view);
+
+    std::string Refusal(const std::string& word) const {
+        return "unknown " + Noun + " '" + word + "' (use " + Alternatives + ")";
+    }
+};
 
 class OptionTable {
   public:
@@ -29,6 +44,18 @@ class OptionTable {
     // "--name VALUE", at most once.
     void Optional(std::optional<std::string>& target, std::string name, std::string value,
                   std::string help);
+    // "--name WORD", at most once, WORD one of the list's (the list's choices are the help's
+    // placeholder); another word is refused with the list's message.
+    template <class T>
+    void Choice(std::optional<T>& target, std::string name, const WordList<T>& list,
+                std::string help) {
+        AddChoice(
+            std::move(name), list.Choices, std::move(help),
+            [list](const std::string& word) {
+                return list.OfWord(word) ? std::string() : list.Refusal(word);
+            },
+            [&target, ofWord = list.OfWord](const std::string& word) { target = ofWord(word); });
+    }
     // "--name VALUE", exactly once.
     void Required(std::string& target, std::string name, std::string value, std::string help);
     // "--name VALUE", any number of times.
@@ -52,6 +79,9 @@ class OptionTable {
         // Declares the option to the parser, bound to the row's field.
         std::function<void(CLI::App&, const std::string& flag)> Declare;
     };
+    void AddChoice(std::string name, std::string value, std::string help,
+                   std::function<std::string(const std::string&)> refusal,
+                   std::function<void(const std::string&)> store);
     void AddRow(Row row);
     const Row* Find(const std::string& name) const;
     // The words CLI11 reads, and the word the line stopped at (empty: none).
