@@ -47,10 +47,10 @@ class OptionTable {
     // "--name WORD", at most once, WORD one of the list's (the list's choices are the help's
     // placeholder); another word is refused with the list's message.
     template <class T>
-    void Choice(std::optional<T>& target, std::string name, const WordList<T>& list,
-                std::string help) {
+    void Choice(std::optional<T>& target, const std::string& name, const WordList<T>& list,
+                const std::string& help) {
         AddChoice(
-            std::move(name), list.Choices, std::move(help),
+            name, list.Choices, help,
             [list](const std::string& word) {
                 return list.OfWord(word) ? std::string() : list.Refusal(word);
             },
