@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/value_lists.h"
 #include "crypto/cipher_registry.h"
 
 namespace lumvault::cli {
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> ParseHex(const std::string& text, const std::string& w
 
 TCipherMode ParseMode(const std::string& text) {
     if (const std::optional<TCipherMode> mode = FileModeOfWord(text)) return *mode;
-    throw UsageError("unknown mode '" + text + "' (use " + FileModeAlternatives() + ")");
+    throw UsageError(ModeWords().Refusal(text));
 }
 
 BitSeed ParseSeed(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "cli/value_lists.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "flows/stored_choices.h"
@@ -52,7 +53,7 @@ StoredSettings DesktopSettings(const ChoiceOptions& options) {
 
 void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
     table.Optional(options.Cipher, "cipher", "NAME", "cipher display name or class name");
-    table.Optional(options.Mode, "mode", FileModeChoices(), "chaining mode");
+    table.Choice(options.Mode, "mode", ModeWords(), "chaining mode");
     table.Optional(options.Seed, "seed", "a,b,c,d,e,f,g,h", "bit seed, a permutation of 0..7");
     table.Optional(options.Magic, "magic", "N", "magic number, a signed 32-bit number");
     table.Optional(options.Settings, "settings", "FILE",
@@ -60,9 +61,9 @@ void AddChoiceOptions(OptionTable& table, ChoiceOptions& options) {
 }
 
 void AddFormatOption(OptionTable& table, ChoiceOptions& options) {
-    table.Optional(options.Format, "format", HidingContainerChoices(),
-                   "container: sealed (the default: found by the password alone, changes spread "
-                   "over the whole picture) or classic");
+    table.Choice(options.Format, "format", FormatWords(),
+                 "container: sealed (the default: found by the password alone, changes spread "
+                 "over the whole picture) or classic");
 }
 
 HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
@@ -79,18 +80,11 @@ HideRevealChoices ResolveChoices(const ChoiceOptions& options) {
         // under the manager's default cipher without a word.
         (void)ParseCipher(c.CipherName);
     }
-    if (const auto& mode = options.Mode) c.Mode = ParseMode(*mode);
+    if (const auto& mode = options.Mode) c.Mode = *mode;
     if (const auto& seed = options.Seed) c.Seed = ParseSeed(*seed);
     if (const auto& magic = options.Magic) c.Magic = ParseInt32(*magic, "--magic");
     choices.Sealed = stored.HidesSealed();
-    if (const auto& format = options.Format) {
-        const std::optional<HidingContainer> container = HidingContainerOfWord(*format);
-        if (!container) {
-            throw UsageError("unknown format '" + *format + "' (use " +
-                             HidingContainerAlternatives() + ")");
-        }
-        choices.Sealed = *container == HidingContainer::Sealed;
-    }
+    if (const auto& format = options.Format) choices.Sealed = *format == HidingContainer::Sealed;
     return choices;
 }
 

@@ -7,17 +7,19 @@
 
 #include "cli/option_table.h"
 #include "container/hidden_file.h"
+#include "crypto/cipher_mode.h"
+#include "settings/hiding_containers.h"
 
 namespace lumvault::cli {
 
 // The options hide and reveal share.
 struct ChoiceOptions {
     std::optional<std::string> Cipher;
-    std::optional<std::string> Mode;
+    std::optional<TCipherMode> Mode;
     std::optional<std::string> Seed;
     std::optional<std::string> Magic;
     std::optional<std::string> Settings;
-    std::optional<std::string> Format;  // hide only
+    std::optional<HidingContainer> Format;  // hide only
 };
 void AddChoiceOptions(OptionTable& table, ChoiceOptions& options);
 // --format, for hide.

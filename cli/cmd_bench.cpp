@@ -10,6 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/value_lists.h"
 #include "container/bit_carrier.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
@@ -62,7 +63,7 @@ int BenchPixels() {
 
 struct BenchOptions {
     std::vector<std::string> Ciphers;
-    std::optional<std::string> Mode;
+    std::optional<TCipherMode> Mode;
     std::optional<std::string> Mib;
     bool Pixels = false;
 };
@@ -73,7 +74,7 @@ OptionTable SetupBench(BenchOptions& o) {
         "Encrypts and decrypts N MiB in memory with each named cipher (all when none\n"
         "is named) and prints: name, mode, encryption MiB/s, decryption MiB/s.\n");
     table.Repeated(o.Ciphers, "cipher", "NAME", "a cipher to measure");
-    table.Optional(o.Mode, "mode", FileModeChoices(), "chaining mode (default cbc)");
+    table.Choice(o.Mode, "mode", ModeWords(), "chaining mode (default cbc)");
     table.Optional(o.Mib, "mib", "N", "MiB to run through each cipher, 1..4096 (default 64)");
     table.Switch(o.Pixels, "pixels",
                  "measure the pixel walks on a 6000 x 4000 picture against a plain memory copy "
@@ -83,7 +84,7 @@ OptionTable SetupBench(BenchOptions& o) {
 
 int RunBench(BenchOptions& o) {
     if (o.Pixels) return BenchPixels();
-    const TCipherMode mode = ParseMode(o.Mode.value_or("cbc"));
+    const TCipherMode mode = o.Mode.value_or(TCipherMode::cmCBC);
     const std::int32_t mib = ParseInt32(o.Mib.value_or("64"), "--mib");
     if (mib <= 0 || mib > 4096) throw UsageError("--mib must lie in 1..4096");
 

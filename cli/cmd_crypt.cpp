@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/password.h"
+#include "cli/value_lists.h"
 #include "crypto/cipher_mode.h"
 #include "crypto/cipher_registry.h"
 #include "platform/byte_stream.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct CryptOptions {
     std::optional<std::string> Cipher;
-    std::optional<std::string> Mode;
+    std::optional<TCipherMode> Mode;
     std::optional<std::string> Key;
     std::optional<std::string> Iv;
     PasswordOptions Password;
@@ -32,7 +33,7 @@ struct CryptOptions {
 
 void AddCryptOptions(OptionTable& table, CryptOptions& o) {
     table.Optional(o.Cipher, "cipher", "NAME", "cipher display name or class name (default Gost)");
-    table.Optional(o.Mode, "mode", FileModeChoices(), "chaining mode (default cts)");
+    table.Choice(o.Mode, "mode", ModeWords(), "chaining mode (default cts)");
     table.Optional(o.Key, "key", "HEX", "a raw key");
     table.Optional(o.Iv, "iv", "HEX", "with --key: the initial vector, exactly one block");
     AddPasswordOption(table, o.Password);
@@ -91,7 +92,7 @@ void WriteOutput(const std::optional<std::string>& path, const std::vector<std::
 
 int RunCrypt(CryptOptions& o) {
     const CipherClass& cls = ParseCipher(o.Cipher.value_or("Gost"));
-    const TCipherMode mode = ParseMode(o.Mode.value_or("cts"));
+    const TCipherMode mode = o.Mode.value_or(TCipherMode::cmCTS);
     if (o.Key.has_value() && o.Password.File.has_value()) {
         throw UsageError("give exactly one of --key HEX and --password-file FILE");
     }

@@ -11,6 +11,7 @@
 #include "cli/password.h"
 #include "cli/picture_session.h"
 #include "cli/progress_line.h"
+#include "cli/value_lists.h"
 #include "container/hide_checks.h"
 #include "crypto/cipher_manager.h"
 #include "flows/hide_flow.h"
@@ -27,7 +28,7 @@ struct HideOptions {
     std::string Out;
     PasswordOptions Password;
     ChoiceOptions Choices;
-    std::optional<std::string> Compression;
+    std::optional<TiffCompression> Compression;
     bool Force = false;
     bool Quiet = false;
     bool KeepMetadata = false;
@@ -48,7 +49,7 @@ OptionTable SetupHide(HideOptions& o) {
     AddPasswordOption(table, o.Password);
     AddChoiceOptions(table, o.Choices);
     AddFormatOption(table, o.Choices);
-    table.Optional(o.Compression, "compression", TiffCompressionChoices(), "TIFF compression");
+    table.Choice(o.Compression, "compression", CompressionWords(), "TIFF compression");
     table.Switch(o.KeepMetadata, "keep-metadata",
                  "copy the cover's EXIF and XMP (less orientation and thumbnail) into PNG, TIFF "
                  "or WebP; they may tell where and when a photo was taken");
@@ -136,13 +137,7 @@ int RunHide(HideOptions& o) {
                          "program's Seed dialog.");
     }
     auto compression = static_cast<TiffCompression>(choices.TiffCompressionIndex);
-    if (const auto& name = o.Compression) {
-        auto parsed = TiffCompressionFromName(*name);
-        if (!parsed)
-            throw UsageError("unknown compression '" + *name + "' (use " +
-                             TiffCompressionAlternatives() + ")");
-        compression = *parsed;
-    }
+    if (const auto& chosen = o.Compression) compression = *chosen;
 
     HideRequest request;
     request.File = o.File;

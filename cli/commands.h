@@ -42,7 +42,10 @@ Command MakeCommand(OptionTable (*setup)(Options&), int (*run)(Options&)) {
             }};
 }
 
-// In the order the overview lists them.
+// In the order the overview lists them. main dispatches on the first word itself rather than
+// through CLI11's subcommands: help wins over any other word on the line, a wrong command gets
+// the overview on standard error, and the overview names the aliases in its own layout, all of
+// which CLI11 would need overriding for; here it is a loop over this list.
 const std::vector<Command>& Commands();
 
 Command CiphersCommand();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "cli/option_table.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,23 +16,58 @@ OptionTable::OptionTable(std::string command, std::string summary, std::string d
       description_(std::move(description)),
       usage_(std::move(usage)) {}
 
+// Each row is declared to CLI11 when a command line is parsed, bound to its field: a value
+// option takes exactly the next word (or the one after '='), whatever it looks like, as a path
+// may start with dashes.
 void OptionTable::Optional(std::optional<std::string>& target, std::string name, std::string value,
                            std::string help) {
-    AddRow({std::move(name), std::move(value), std::move(help), Kind::Optional, &target});
+    AddRow({std::move(name), std::move(value), std::move(help), Kind::Optional,
+            [&target](CLI::App& app, const std::string& flag) {
+                app.add_option_function<std::string>(
+                    flag, [&target](const std::string& word) { target = word; });
+            }});
+}
+
+void OptionTable::AddChoice(std::string name, std::string value, std::string help,
+                            std::function<std::string(const std::string&)> refusal,
+                            std::function<void(const std::string&)> store) {
+    AddRow({std::move(name), std::move(value), std::move(help), Kind::Optional,
+            [refusal = std::move(refusal), store = std::move(store)](CLI::App& app,
+                                                                     const std::string& flag) {
+                app.add_option_function<std::string>(flag, store)
+                    ->check(
+                        CLI::Validator([refusal](std::string& word) { return refusal(word); }, ""));
+            }});
 }
 
 void OptionTable::Required(std::string& target, std::string name, std::string value,
                            std::string help) {
-    AddRow({std::move(name), std::move(value), std::move(help), Kind::Required, &target});
+    AddRow({std::move(name), std::move(value), std::move(help), Kind::Required,
+            [&target](CLI::App& app, const std::string& flag) {
+                app.add_option(flag, target)->required();
+            }});
 }
 
 void OptionTable::Repeated(std::vector<std::string>& target, std::string name, std::string value,
                            std::string help) {
-    AddRow({std::move(name), std::move(value), std::move(help), Kind::Repeated, &target});
+    AddRow({std::move(name), std::move(value), std::move(help), Kind::Repeated,
+            [&target](CLI::App& app, const std::string& flag) {
+                app.add_option(flag,
+                               [&target](const CLI::results_t& words) {
+                                   target.insert(target.end(), words.begin(), words.end());
+                                   return true;
+                               })
+                    ->expected(1)
+                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            }});
 }
 
 void OptionTable::Switch(bool& target, std::string name, std::string help) {
-    AddRow({std::move(name), {}, std::move(help), Kind::Switch, &target});
+    AddRow({std::move(name),
+            {},
+            std::move(help),
+            Kind::Switch,
+            [&target](CLI::App& app, const std::string& flag) { app.add_flag(flag, target); }});
 }
 
 // A wrong row is a fault in the program, not in the command line: every command's help runs in
@@ -59,47 +95,93 @@ const OptionTable::Row* OptionTable::Find(const std::string& name) const {
 }
 
 void OptionTable::Parse(const std::vector<std::string>& words) const {
-    std::vector<const Row*> seen;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
+    CLI::App app;
+    app.set_help_flag();  // main answers --help and -h before any table parses
+    app.allow_extras();   // nothing it does not know reaches it; see ReadableWords
+    for (const Row& row : rows_) row.Declare(app, "--" + row.Name);
+    const Readable line = ReadableWords(words);
+    std::vector<std::string> unread(line.Words.rbegin(), line.Words.rend());  // read from the back
+    try {
+        app.parse(unread);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // An option given twice, or a value missing, which can only be at the end.
+        Refuse(app, line.Words.back(), e.what());
+    } catch (const CLI::ParseError& e) {
+        Refuse(app, line.StoppedAt, e.what());
+    }
+    if (!line.StoppedAt.empty() || !app.remaining().empty()) Refuse(app, line.StoppedAt, {});
+}
+
+// CLI11 reads on past a word it does not know and reports it last, takes "--switch=true" and
+// "--switch=" as the switch, and reads "--name=" as "--name" waiting for the next word. The
+// command line has always stopped at the first word that names no option or gives a switch a
+// value, reported it before a missing option or a refused value, and taken "--name=" as the
+// empty value (as a script writes --out="$FOLDER" with the variable empty: the next word must
+// never become the output). So CLI11 gets the words up to that one, with empty values spelt out.
+OptionTable::Readable OptionTable::ReadableWords(const std::vector<std::string>& words) const {
+    Readable line;
+    bool isValue = false;
+    for (const std::string& word : words) {
+        if (isValue) {
+            line.Words.push_back(word);
+            isValue = false;
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        const Row* row = word.rfind("--", 0) == 0 ? Find(word.substr(2, eq - 2)) : nullptr;
+        if (row == nullptr || (row->Needs == Kind::Switch && eq != std::string::npos)) {
+            line.StoppedAt = word;
+            break;
+        }
+        isValue = row->Needs != Kind::Switch && eq == std::string::npos;
+        if (row->Needs != Kind::Switch && eq + 1 == word.size()) {
+            line.Words.push_back("--" + row->Name);
+            line.Words.emplace_back();
+            continue;
+        }
+        line.Words.push_back(word);
+    }
+    return line;
+}
+
+// The command line's errors in the order and words they have always had: an option given twice
+// before the word the line stopped at, that word, a value missing at the end, a missing option,
+// then a value the option's check refused.
+void OptionTable::Refuse(const CLI::App& app, const std::string& stoppedAt,
+                         const std::string& parserMessage) const {
+    std::vector<const CLI::Option*> seen;
+    for (const CLI::Option* option : app.parse_order()) {
+        const Row* row = Find(option->get_name().substr(2));
+        const bool once =
+            row != nullptr && (row->Needs == Kind::Optional || row->Needs == Kind::Required);
+        if (once && std::find(seen.begin(), seen.end(), option) != seen.end()) {
+            throw UsageError("option " + option->get_name() + " given twice");
+        }
+        seen.push_back(option);
+    }
+    const std::vector<std::string> unknown = app.remaining();
+    const std::string& word = unknown.empty() ? stoppedAt : unknown.front();
+    if (!word.empty()) {
         if (word.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + word + "'");
-        std::string name = word.substr(2);
-        std::optional<std::string> inlineValue;
-        if (const auto eq = name.find('='); eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        const Row* row = Find(name);
+        const std::string name = word.substr(2, word.find('=') - 2);
+        const Row* row = unknown.empty() ? Find(name) : nullptr;
         if (row == nullptr) throw UsageError("unknown option '" + word + "'");
-        if (row->Needs == Kind::Switch) {
-            if (inlineValue) throw UsageError("option --" + name + " takes no value");
-            *static_cast<bool*>(row->Target) = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
-            inlineValue = words[++i];
-        }
-        if (row->Needs == Kind::Repeated) {
-            static_cast<std::vector<std::string>*>(row->Target)->push_back(std::move(*inlineValue));
-            continue;
-        }
-        if (std::find(seen.begin(), seen.end(), row) != seen.end()) {
-            throw UsageError("option --" + name + " given twice");
-        }
-        seen.push_back(row);
-        if (row->Needs == Kind::Required) {
-            *static_cast<std::string*>(row->Target) = std::move(*inlineValue);
-        } else {
-            *static_cast<std::optional<std::string>*>(row->Target) = std::move(*inlineValue);
-        }
+        throw UsageError("option --" + name +
+                         (row->Needs == Kind::Switch ? " takes no value" : " needs a value"));
     }
     for (const Row& row : rows_) {
-        if (row.Needs == Kind::Required &&
-            std::find(seen.begin(), seen.end(), &row) == seen.end()) {
+        if (row.Needs == Kind::Required && app.get_option("--" + row.Name)->count() == 0) {
             throw UsageError("option --" + row.Name + " is required");
         }
     }
+    // A refused value: CLI11 puts the option's name before the check's own message.
+    for (const Row& row : rows_) {
+        const std::string prefix = "--" + row.Name + ": ";
+        if (parserMessage.rfind(prefix, 0) == 0) {
+            throw UsageError(parserMessage.substr(prefix.size()));
+        }
+    }
+    throw UsageError(parserMessage);
 }
 
 std::string OptionTable::Help() const {

@@ -11,6 +11,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/value_lists.h"
 
 namespace lumvault::cli {
 namespace {
@@ -46,6 +47,8 @@ const ParseCase kParses[] = {
     {{"--image", "--force"}, "", "--force", std::nullopt, {}, false},  // a value may look like an
                                                                        // option
     {{"--image", "", "--mode", ""}, "", "", "", {}, false},
+    {{"--image=", "--mode=", "--force"}, "", "", "", {}, true},  // "--image=" is the empty value
+    {{"--image", "--mode=", "--mode="}, "", "--mode=", "", {}, false},
     {{"--cipher", "Gost", "--image", "x", "--cipher=Blowfish", "--force", "--force"},
      "",
      "x",
@@ -66,6 +69,8 @@ const ParseCase kParses[] = {
     {{"--image", "a", "--Force"}, "unknown option '--Force'", "", std::nullopt, {}, false},
     {{"--image", "a", "--forc"}, "unknown option '--forc'", "", std::nullopt, {}, false},
     {{"--image", "a", "-f"}, "unexpected argument '-f'", "", std::nullopt, {}, false},
+    {{"--image", "a", "--", "b"}, "unknown option '--'", "", std::nullopt, {}, false},
+    {{"--image", "a", "--force", "--image"}, "option --image needs a value", "", {}, {}, false},
     {{"a.bmp"}, "unexpected argument 'a.bmp'", "", std::nullopt, {}, false},
     {{"--help"}, "unknown option '--help'", "", std::nullopt, {}, false},  // main answers it first
 };
@@ -144,6 +149,90 @@ TEST(OptionTable, RefusesRowsThatCannotWork) {
     refused([&](OptionTable& t) { t.Required(text, "out file", "X", "space"); });
     refused([&](OptionTable& t) { t.Required(text, "out", "", "no placeholder"); });
     refused([&](OptionTable& t) { t.Required(text, "out", "X", ""); });
+}
+
+// The rows of a fixed list: the field gets the list's value, any other word is refused with the
+// list's message, and the message comes after the line's other mistakes, as it did when each
+// command checked the word itself.
+struct ChoiceFields {
+    std::string Image;
+    std::optional<TCipherMode> Mode;
+    std::optional<TiffCompression> Compression;
+};
+
+struct ChoiceCase {
+    std::vector<std::string> Words;
+    const char* Error;  // empty: parses
+    std::optional<TCipherMode> Mode;
+    std::optional<TiffCompression> Compression;
+};
+
+const ChoiceCase kChoices[] = {
+    {{"--image", "a"}, "", std::nullopt, std::nullopt},
+    {{"--image", "a", "--mode", "ofb", "--compression=adobe-deflate"},
+     "",
+     TCipherMode::cmOFB,
+     TiffCompression::AdobeDeflate},
+    {{"--image", "a", "--compression", "PixarLog"}, "", std::nullopt, TiffCompression::PixarLog},
+    {{"--image", "a", "--mode", "xts"},
+     "unknown mode 'xts' (use cts, cbc, cfb, ofb or ecb)",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--mode", "CBC"},
+     "unknown mode 'CBC' (use cts, cbc, cfb, ofb or ecb)",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--mode="},
+     "unknown mode '' (use cts, cbc, cfb, ofb or ecb)",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--compression", "zip"},
+     "unknown compression 'zip' (use lzw, deflate, adobe-deflate or pixarlog)",
+     std::nullopt,
+     std::nullopt},
+    {{"--mode", "xts"}, "option --image is required", std::nullopt, std::nullopt},
+    {{"--image", "a", "--mode", "xts", "--forc"},
+     "unknown option '--forc'",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--mode", "xts", "b.bmp"},
+     "unexpected argument 'b.bmp'",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--mode", "xts", "--mode", "cbc"},
+     "option --mode given twice",
+     std::nullopt,
+     std::nullopt},
+    {{"--image", "a", "--mode", "xts", "--compression"},
+     "option --compression needs a value",
+     std::nullopt,
+     std::nullopt},
+};
+
+TEST(OptionTable, ChoiceRowsTakeOnlyTheirListsWords) {
+    for (const auto& c : kChoices) {
+        std::string words;
+        for (const auto& w : c.Words) words += " '" + w + "'";
+        SCOPED_TRACE(words);
+        ChoiceFields f;
+        OptionTable table("demo", "a demonstration", "Does nothing.\n");
+        table.Required(f.Image, "image", "IMG", "the picture");
+        table.Choice(f.Mode, "mode", ModeWords(), "chaining mode");
+        table.Choice(f.Compression, "compression", CompressionWords(), "TIFF compression");
+        if (*c.Error != '\0') {
+            try {
+                table.Parse(c.Words);
+                ADD_FAILURE() << "parsed";
+            } catch (const UsageError& e) {
+                EXPECT_EQ(std::string(e.what()), c.Error);
+            }
+            continue;
+        }
+        table.Parse(c.Words);
+        EXPECT_EQ(f.Mode, c.Mode);
+        EXPECT_EQ(f.Compression, c.Compression);
+        EXPECT_NE(table.Help().find("  --mode cts|cbc|cfb|ofb|ecb\n"), std::string::npos);
+    }
 }
 
 struct Listed {
