@@ -3,7 +3,7 @@
 // The fixed lists of words options take, each from its list's own table.
 #include "cli/option_table.h"
 #include "crypto/cipher_mode.h"
-#include "picture/tiff_compressions.h"
+#include "picture/tiff/tiff_compressions.h"
 #include "settings/hiding_containers.h"
 
 namespace lumvault::cli {
