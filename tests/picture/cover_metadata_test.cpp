@@ -33,19 +33,24 @@ QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
     return chunk;
 }
 
-// A small PNG with an XMP packet that is no XML: an iTXt chunk with the keyword
-// XML:com.adobe.xmp, uncompressed, no language and no translated keyword.
-QByteArray PngWithBrokenXmp() {
+// A small grey PNG with one more chunk after the signature and the header chunk.
+QByteArray PngWithChunk(const QByteArray& type, const QByteArray& data) {
     QImage picture(8, 8, QImage::Format_RGB888);
     picture.fill(Qt::gray);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(picture);
+    png.insert(33, Chunk(type, data));
+    return png;
+}
+
+// A small PNG with an XMP packet that is no XML: an iTXt chunk with the keyword
+// XML:com.adobe.xmp, uncompressed, no language and no translated keyword.
+QByteArray PngWithBrokenXmp() {
     const QByteArray text = QByteArray("XML:com.adobe.xmp") + QByteArray(5, '\0') +
                             QByteArray("<x:xmpmeta this is <<< not xml");
-    png.insert(33, Chunk("iTXt", text));  // after the signature and the header chunk
-    return png;
+    return PngWithChunk("iTXt", text);
 }
 
 // A small PNG whose eXIf chunk holds an artist and a description of descriptionBytes.
@@ -59,14 +64,7 @@ QByteArray PngWithExif(std::uint32_t descriptionBytes) {
     put(315, 2), put(2, 2), put(3, 4), exif.append("me\0\0", 4);               // artist
     put(0, 4);
     exif.append(QByteArray(static_cast<qsizetype>(descriptionBytes) - 1, 'd')).append('\0');
-    QImage picture(8, 8, QImage::Format_RGB888);
-    picture.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(picture);
-    png.insert(33, Chunk("eXIf", exif));
-    return png;
+    return PngWithChunk("eXIf", exif);
 }
 
 TEST(CoverMetadata, ExifTagsTooLargeToKeepAreCountedAsLeftBehind) {
