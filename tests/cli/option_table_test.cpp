@@ -32,6 +32,16 @@ OptionTable Table(Fields& f) {
     return table;
 }
 
+// Parses words with the table: the usage error's text, or empty when they parse.
+std::string ParseError(const OptionTable& table, const std::vector<std::string>& words) {
+    try {
+        table.Parse(words);
+    } catch (const UsageError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 struct ParseCase {
     std::vector<std::string> Words;
     const char* Error;  // empty: parses
@@ -82,16 +92,8 @@ TEST(OptionTable, ParsesFromTheRows) {
         SCOPED_TRACE(words);
         Fields f;
         const OptionTable table = Table(f);
-        if (*c.Error != '\0') {
-            try {
-                table.Parse(c.Words);
-                ADD_FAILURE() << "parsed";
-            } catch (const UsageError& e) {
-                EXPECT_EQ(std::string(e.what()), c.Error);
-            }
-            continue;
-        }
-        table.Parse(c.Words);
+        EXPECT_EQ(ParseError(table, c.Words), c.Error);
+        if (*c.Error != '\0') continue;
         EXPECT_EQ(f.Image, c.Image);
         EXPECT_EQ(f.Mode, c.Mode);
         EXPECT_EQ(f.Ciphers, c.Ciphers);
@@ -219,16 +221,8 @@ TEST(OptionTable, ChoiceRowsTakeOnlyTheirListsWords) {
         table.Required(f.Image, "image", "IMG", "the picture");
         table.Choice(f.Mode, "mode", ModeWords(), "chaining mode");
         table.Choice(f.Compression, "compression", CompressionWords(), "TIFF compression");
-        if (*c.Error != '\0') {
-            try {
-                table.Parse(c.Words);
-                ADD_FAILURE() << "parsed";
-            } catch (const UsageError& e) {
-                EXPECT_EQ(std::string(e.what()), c.Error);
-            }
-            continue;
-        }
-        table.Parse(c.Words);
+        EXPECT_EQ(ParseError(table, c.Words), c.Error);
+        if (*c.Error != '\0') continue;
         EXPECT_EQ(f.Mode, c.Mode);
         EXPECT_EQ(f.Compression, c.Compression);
         EXPECT_NE(table.Help().find("  --mode cts|cbc|cfb|ofb|ecb\n"), std::string::npos);
