@@ -25,15 +25,7 @@ namespace {
 // Files up to this size are read while the cover is decoded; larger ones wait for its room.
 constexpr std::int64_t kReadBesideBytes = std::int64_t{64} << 20;
 
-struct WipedText {
-    std::string Text;
-    ~WipedText() { SecureZero(Text.data(), Text.size()); }
-};
-
-struct WipedBytes {
-    std::vector<std::uint8_t>& Bytes;
-    ~WipedBytes() { SecureZero(Bytes.data(), Bytes.size()); }
-};
+using WipedBytes = WipedOnExit<std::vector<std::uint8_t>>;
 
 // The sealed container: the file with its name and time.
 HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers& answers,
@@ -165,9 +157,9 @@ HideResult RunHideFlow(const HideRequest& request, HideCover& cover, HideAnswers
         cancelled.Cancelled = true;
         return cancelled;
     }
-    const WipedText password{std::move(*typed)};
-    return request.Sealed ? HideSealed(request, cover, answers, password.Text)
-                          : HideClassic(request, cover, answers, password.Text, manager);
+    const Wiped<std::string> password{std::move(*typed)};
+    return request.Sealed ? HideSealed(request, cover, answers, password.Value)
+                          : HideClassic(request, cover, answers, password.Value, manager);
 }
 
 }  // namespace lumvault

@@ -13,15 +13,8 @@
 namespace lumvault {
 namespace {
 
-struct WipedText {
-    std::string Text;
-    ~WipedText() { SecureZero(Text.data(), Text.size()); }
-};
-
-struct WipedBytes {
-    std::vector<std::uint8_t> Bytes;
-    ~WipedBytes() { SecureZero(Bytes.data(), Bytes.size()); }
-};
+using WipedText = Wiped<std::string>;
+using WipedBytes = Wiped<std::vector<std::uint8_t>>;
 
 bool SameSettings(const ContainerSettings& a, const ContainerSettings& b) {
     return a.Seed == b.Seed && a.CipherName == b.CipherName && a.Mode == b.Mode;
@@ -94,7 +87,7 @@ std::optional<RevealResult> RevealRun::TrySealed() {
     sealedTried_ = true;
     std::optional<SealedFile> sealed;
     answers_.Run(RevealStep::OpeningSealed, [&](const WorkControl& control) {
-        sealed = OpenSealedFile(request_.Pixels, password_->Text, control);
+        sealed = OpenSealedFile(request_.Pixels, password_->Value, control);
     });
     if (!sealed) return std::nullopt;
     const WipedBytes bytes{std::move(sealed->Bytes)};
@@ -104,7 +97,7 @@ std::optional<RevealResult> RevealRun::TrySealed() {
         if (!target_) return Ended(RevealResult::Kind::Cancelled);
     }
     answers_.Run(RevealStep::Writing, [&](const WorkControl&) {
-        WriteFileReplacing(target_->Path, bytes.Bytes, PendingFile::Unnamed, target_->WhenExists);
+        WriteFileReplacing(target_->Path, bytes.Value, PendingFile::Unnamed, target_->WhenExists);
         SetModifiedTime(target_->Path, sealed->Info.ModifiedSeconds,
                         sealed->Info.ModifiedNanoseconds);
     });
@@ -116,7 +109,7 @@ std::optional<RevealResult> RevealRun::TrySealed() {
 
 RevealResult RevealRun::WriteClassic(bool verified) {
     answers_.Run(RevealStep::Writing, [&](const WorkControl&) {
-        WriteFileReplacing(target_->Path, plain_.Bytes, PendingFile::Unnamed, target_->WhenExists);
+        WriteFileReplacing(target_->Path, plain_.Value, PendingFile::Unnamed, target_->WhenExists);
     });
     RevealResult result = std::move(found_);
     result.Result = RevealResult::Kind::Revealed;
@@ -142,13 +135,13 @@ RevealResult RevealRun::Search(bool configuredTried, bool classicFound) {
     try {
         answers_.Run(RevealStep::Searching, [&](const WorkControl& control) {
             searched =
-                SearchSettings(request_.Pixels, password_->Text, configured, control, options);
+                SearchSettings(request_.Pixels, password_->Value, configured, control, options);
             if (searched.Outcome != SearchOutcome::NoCheck) return;
             // The magic gives the seed; cipher and mode can only be the ones in force.
             unchecked = FindContainer(request_.Pixels, searched.Settings, control);
             if (!unchecked) return;
             TCipherManager manager;
-            decoded = DecodeContainer(std::move(*unchecked), password_->Text, searched.Settings,
+            decoded = DecodeContainer(std::move(*unchecked), password_->Value, searched.Settings,
                                       manager, control);
             decodedUnchecked = true;
         });
@@ -161,7 +154,7 @@ RevealResult RevealRun::Search(bool configuredTried, bool classicFound) {
         classicFound ? RevealResult::Kind::WrongPassword : RevealResult::Kind::NoHiddenData;
     switch (searched.Outcome) {
         case SearchOutcome::Found:
-            plain_.Bytes = std::move(searched.Plain);
+            plain_.Value = std::move(searched.Plain);
             found_.FoundSettings = searched.Settings;
             if (!SameSettings(searched.Settings, configured)) {
                 // Every setting tried is one more chance for a wrong password to match.
@@ -181,7 +174,7 @@ RevealResult RevealRun::Search(bool configuredTried, bool classicFound) {
             found_.Notes.emplace_back(
                 "The container stores no check, so its cipher and mode cannot be searched: the "
                 "configured ones were used.");
-            plain_.Bytes = std::move(decoded.Plain);
+            plain_.Value = std::move(decoded.Plain);
             if (!decodedUnchecked) {
                 RevealResult none = std::move(found_);
                 none.Result = nothing;
@@ -252,14 +245,14 @@ RevealResult RevealRun::Run() {
     DecodedFile decoded;
     answers_.Run(RevealStep::Decrypting, [&](const WorkControl& control) {
         TCipherManager manager;
-        decoded = DecodeContainer(std::move(*found), password_->Text, settings, manager, control);
+        decoded = DecodeContainer(std::move(*found), password_->Value, settings, manager, control);
         if (decoded.Check == CheckResult::Mismatch) {
             SecureZero(decoded.Plain.data(), decoded.Plain.size());
             decoded.Plain.clear();
         }
     });
     if (decoded.Check != CheckResult::Mismatch) {
-        plain_.Bytes = std::move(decoded.Plain);
+        plain_.Value = std::move(decoded.Plain);
         return WriteClassic(decoded.Check == CheckResult::Verified);
     }
     if (sealedRoom) {

@@ -17,4 +17,20 @@ inline void SecureZero(void* p, std::size_t n) {
     SecureFill(p, 0, n);
 }
 
+// A string or byte vector wiped when it goes, whichever way its scope ends: Wiped holds it,
+// WipedOnExit guards one that lives elsewhere.
+template <class Buffer>
+struct Wiped {
+    static_assert(sizeof(*Buffer().data()) == 1, "a buffer of bytes");
+    Buffer Value;
+    ~Wiped() { SecureZero(Value.data(), Value.size()); }
+};
+
+template <class Buffer>
+struct WipedOnExit {
+    static_assert(sizeof(*Buffer().data()) == 1, "a buffer of bytes");
+    Buffer& Value;
+    ~WipedOnExit() { SecureZero(Value.data(), Value.size()); }
+};
+
 }  // namespace lumvault
