@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The forward pass of the syndrome-trellis writer, in plain code and with AVX2: the least cost of
+// reaching each of the 128 states after every cover bit, keeping for each state and bit which
+// value of the bit got there (one bit of path each, 16 bytes a cover bit). Both passes make the
+// same float operations in the same order, so they keep the same path.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "container/adaptive/syndrome_trellis.h"
+
+namespace lumvault::trellis {
+
+inline constexpr int kStates = 1 << kTrellisHeight;
+inline constexpr std::size_t kPathBytes = kStates / 8;
+
+// Inputs already checked by EmbedSyndrome: cover and costs hold message.size() * columns.size()
+// entries, every cost is zero or more.
+struct ViterbiInput {
+    std::span<const std::uint8_t> Cover;
+    std::span<const float> Costs;
+    std::span<const std::uint8_t> Message;
+    std::span<const std::uint8_t> Columns;
+};
+
+// The rows of block i's columns that exist when the message has `blocks` bits: the last h - 1
+// blocks reach past the message and their lower rows fall away.
+inline std::uint8_t RowMask(std::size_t block, std::size_t blocks) {
+    const std::size_t rows = blocks - block;
+    return rows >= kTrellisHeight ? std::uint8_t{kStates - 1}
+                                  : static_cast<std::uint8_t>((1u << rows) - 1);
+}
+
+// Path bit s of cover bit j is bit s % 8 of path[j * 16 + s / 8]: 1 when the best way to state s
+// after bit j sets the bit. Both return false as soon as no state has a finite cost; at the end
+// the one state left is 0.
+bool ForwardPlain(const ViterbiInput& input, std::uint8_t* path);
+// Only when HaveForwardAvx2(): the processor has AVX2, the build has the pass and the plain code
+// has not been asked for.
+bool ForwardAvx2(const ViterbiInput& input, std::uint8_t* path);
+bool HaveForwardAvx2();
+
+}  // namespace lumvault::trellis
