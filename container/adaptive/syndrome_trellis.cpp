@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "container/adaptive/syndrome_trellis.h"
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -17,20 +18,26 @@ void CheckShape(std::size_t bits, std::size_t messageBits, std::size_t width) {
 }
 
 // Back from the last block along the kept path: the state before block i's shift is the one
-// after it, moved up a row, with the message bit in the lowest row.
-std::vector<std::uint8_t> FollowPath(const trellis::ViterbiInput& input, const std::uint8_t* path) {
+// after it, moved up a row, with the target bit in the lowest row. The path words are loaded
+// before the state that picks a bit from them is known.
+std::vector<std::uint8_t> FollowPath(std::span<const std::uint8_t> cover,
+                                     const trellis::ViterbiInput& input, const std::uint8_t* path) {
     const std::size_t width = input.Columns.size();
-    const std::size_t blocks = input.Message.size();
-    std::vector<std::uint8_t> stego(input.Cover.size());
+    const std::size_t blocks = input.Target.size();
+    std::vector<std::uint8_t> stego(cover.size());
     unsigned state = 0;
     for (std::size_t i = blocks; i-- > 0;) {
-        state = (state << 1 | (input.Message[i] & 1u)) & (trellis::kStates - 1);
+        state = (state << 1 | input.Target[i]) & (trellis::kStates - 1);
         const std::uint8_t mask = trellis::RowMask(i, blocks);
         for (std::size_t c = width; c-- > 0;) {
             const std::size_t j = i * width + c;
-            const unsigned bit = path[j * trellis::kPathBytes + state / 8] >> (state % 8) & 1u;
-            stego[j] = static_cast<std::uint8_t>(bit);
-            if (bit != 0) state ^= input.Columns[c] & mask;
+            std::uint64_t low, high;
+            std::memcpy(&low, path + j * trellis::kPathBytes, sizeof low);
+            std::memcpy(&high, path + j * trellis::kPathBytes + sizeof low, sizeof high);
+            const std::uint64_t word = (state & 64) != 0 ? high : low;
+            const auto change = static_cast<unsigned>(word >> (state & 63) & 1);
+            stego[j] = static_cast<std::uint8_t>((cover[j] & 1) ^ change);
+            state ^= input.Columns[c] & mask & (0u - change);
         }
     }
     return stego;
@@ -46,7 +53,7 @@ void ExtractSyndrome(std::span<const std::uint8_t> stegoBits, std::span<const st
     const std::uint8_t* bit = stegoBits.data();
     for (std::uint8_t& out : message) {
         for (std::size_t c = 0; c < width; ++c, ++bit) {
-            if ((*bit & 1) != 0) state ^= columns[c] & (trellis::kStates - 1);
+            state ^= columns[c] & (trellis::kStates - 1) & (0u - (*bit & 1u));
         }
         out = static_cast<std::uint8_t>(state & 1);
         state >>= 1;
@@ -61,17 +68,21 @@ std::optional<std::vector<std::uint8_t>> EmbedSyndrome(std::span<const std::uint
     if (costs.size() != coverBits.size()) {
         throw std::invalid_argument("a syndrome-trellis cover needs one cost a bit");
     }
-    for (const float cost : costs) {
-        if (!(cost >= 0.0f)) throw std::invalid_argument("a change cost is negative or NaN");
-    }
-    const trellis::ViterbiInput input{coverBits, costs, message, columns};
+    bool costsValid = true;
+    for (const float cost : costs) costsValid &= cost >= 0.0f;  // false for NaN too
+    if (!costsValid) throw std::invalid_argument("a change cost is negative or NaN");
+    // The changes must carry what the cover does not already.
+    std::vector<std::uint8_t> target(message.size());
+    ExtractSyndrome(coverBits, columns, target);
+    for (std::size_t i = 0; i < target.size(); ++i) target[i] ^= message[i] & 1;
+    const trellis::ViterbiInput input{costs, target, columns};
     // Every byte is written by the forward pass before the path is followed.
     const auto path =
         std::make_unique_for_overwrite<std::uint8_t[]>(coverBits.size() * trellis::kPathBytes);
     const bool found = trellis::HaveForwardAvx2() ? trellis::ForwardAvx2(input, path.get())
                                                   : trellis::ForwardPlain(input, path.get());
     if (!found) return std::nullopt;
-    return FollowPath(input, path.get());
+    return FollowPath(coverBits, input, path.get());
 }
 
 }  // namespace lumvault

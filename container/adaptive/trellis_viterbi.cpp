@@ -10,16 +10,15 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// One cover bit: y = 0 keeps state s, y = 1 comes from s ^ column. The set bit wins only when it
-// is strictly cheaper, which is the tie rule of both passes.
-void StepPlain(const float* cost, float* next, std::uint8_t column, float keepZero, float keepOne,
+// One cover bit: keeping it stays in state s, changing it comes from s ^ column.
+void StepPlain(const float* cost, float* next, std::uint8_t column, float change,
                std::uint8_t* path) {
     for (int group = 0; group < kStates; group += 8) {
         unsigned bits = 0;
         for (int b = 0; b < 8; ++b) {
             const int s = group + b;
-            const float stay = cost[s] + keepZero;
-            const float flip = cost[s ^ column] + keepOne;
+            const float stay = cost[s];
+            const float flip = cost[s ^ column] + change;
             const bool take = flip < stay;
             next[s] = take ? flip : stay;
             bits |= static_cast<unsigned>(take) << b;
@@ -28,41 +27,40 @@ void StepPlain(const float* cost, float* next, std::uint8_t column, float keepZe
     }
 }
 
-// The end of a block: the states whose lowest row matches the message bit, shifted down one row,
-// less the least of them so that the sums stay small. False when none is finite.
-bool EndBlockPlain(const float* cost, float* next, int bit) {
+// The end of a block: the states whose lowest row matches the target bit, shifted down one row.
+// The least cost never falls from one block to the next, so taking off the least cost at the
+// start of the block (the floor) keeps every cost zero or more and the sums small, and the new
+// floor is needed only a block later. False when no state has a finite cost.
+bool EndBlockPlain(const float* cost, float* next, int bit, float& floor) {
     float least = kInfinity;
     for (int s = 0; s < kStates / 2; ++s) {
-        next[s] = cost[2 * s + bit];
+        next[s] = cost[2 * s + bit] - floor;
         least = std::min(least, next[s]);
     }
-    if (!(least < kInfinity)) return false;
-    for (int s = 0; s < kStates / 2; ++s) next[s] -= least;
     std::fill(next + kStates / 2, next + kStates, kInfinity);
-    return true;
+    floor = least;
+    return least < kInfinity;
 }
 
 }  // namespace
 
 bool ForwardPlain(const ViterbiInput& input, std::uint8_t* path) {
     const std::size_t width = input.Columns.size();
-    const std::size_t blocks = input.Message.size();
+    const std::size_t blocks = input.Target.size();
     float buffers[2][kStates];
     float* cost = buffers[0];
     float* next = buffers[1];
     std::fill(cost, cost + kStates, kInfinity);
     cost[0] = 0.0f;
-    std::size_t j = 0;
+    const float* change = input.Costs.data();
+    float floor = 0.0f;
     for (std::size_t i = 0; i < blocks; ++i) {
         const std::uint8_t mask = RowMask(i, blocks);
-        for (std::size_t c = 0; c < width; ++c, ++j, path += kPathBytes) {
-            const float rho = input.Costs[j];
-            const bool one = (input.Cover[j] & 1) != 0;
-            StepPlain(cost, next, input.Columns[c] & mask, one ? rho : 0.0f, one ? 0.0f : rho,
-                      path);
+        for (std::size_t c = 0; c < width; ++c, ++change, path += kPathBytes) {
+            StepPlain(cost, next, input.Columns[c] & mask, *change, path);
             std::swap(cost, next);
         }
-        if (!EndBlockPlain(cost, next, input.Message[i] & 1)) return false;
+        if (!EndBlockPlain(cost, next, input.Target[i], floor)) return false;
         std::swap(cost, next);
     }
     return true;

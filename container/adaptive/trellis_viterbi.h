@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The forward pass of the syndrome-trellis writer, in plain code and with AVX2: the least cost of
-// reaching each of the 128 states after every cover bit, keeping for each state and bit which
-// value of the bit got there (one bit of path each, 16 bytes a cover bit). Both passes make the
-// same float operations in the same order, so they keep the same path.
+// The forward pass of the syndrome-trellis writer, in plain code and with AVX2. It works on the
+// changes e = stego ^ cover, whose syndrome must be the target message ^ syndrome(cover): keeping
+// a bit costs nothing and changing it costs its cost, one addition a state. The pass finds the
+// least cost of reaching each of the 128 states after every cover bit and keeps for each state
+// and bit whether the way there changes the bit (16 bytes of path a cover bit). Both passes make
+// the same float operations, so they keep the same path.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,12 +17,11 @@ namespace lumvault::trellis {
 inline constexpr int kStates = 1 << kTrellisHeight;
 inline constexpr std::size_t kPathBytes = kStates / 8;
 
-// Inputs already checked by EmbedSyndrome: cover and costs hold message.size() * columns.size()
-// entries, every cost is zero or more.
+// Inputs already checked by EmbedSyndrome: costs hold target.size() * columns.size() entries,
+// each zero or more; the target bits are 0 or 1.
 struct ViterbiInput {
-    std::span<const std::uint8_t> Cover;
     std::span<const float> Costs;
-    std::span<const std::uint8_t> Message;
+    std::span<const std::uint8_t> Target;
     std::span<const std::uint8_t> Columns;
 };
 
@@ -33,8 +34,8 @@ inline std::uint8_t RowMask(std::size_t block, std::size_t blocks) {
 }
 
 // Path bit s of cover bit j is bit s % 8 of path[j * 16 + s / 8]: 1 when the best way to state s
-// after bit j sets the bit. Both return false as soon as no state has a finite cost; at the end
-// the one state left is 0.
+// after bit j changes the bit, which it does only when that is strictly cheaper. Both return false
+// as soon as no state has a finite cost; at the end the one state left is 0.
 bool ForwardPlain(const ViterbiInput& input, std::uint8_t* path);
 // Only when HaveForwardAvx2(): the processor has AVX2, the build has the pass and the plain code
 // has not been asked for.

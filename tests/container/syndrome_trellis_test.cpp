@@ -245,8 +245,7 @@ TEST(SyndromeTrellis, Avx2AndPlainPassesKeepTheSamePath) {
         for (int round = 0; round < 6; ++round) {
             const double wetShare = round < 2 ? 0.0 : round < 4 ? 0.2 : 0.9;
             const Cover cover = RandomCover(rng, width, blockCount(rng), wetShare, round % 2 == 1);
-            const trellis::ViterbiInput input{cover.CoverBits, cover.Costs, cover.Message,
-                                              cover.Columns};
+            const trellis::ViterbiInput input{cover.Costs, cover.Message, cover.Columns};
             const std::size_t bytes = cover.CoverBits.size() * trellis::kPathBytes;
             Bits plain(bytes), wide(bytes);
             SCOPED_TRACE(::testing::Message() << "width " << width << ", round " << round);
