@@ -158,8 +158,9 @@ const std::uint64_t* HillPlane::Wide(int row) {
         PadMirrored(width_, 1, sums);
         const std::uint64_t* table = Reciprocals().data();
         std::uint64_t* r = reciprocals_.data();
-        for (int x = 0; x < width_; ++x)
+        for (int x = 0; x < width_; ++x) {
             r[kWideRadius + x] = table[sums[x] + sums[x + 1] + sums[x + 2]];
+        }
         PadMirrored(width_, kWideRadius, r);
         std::uint64_t total = 0;
         for (int i = 0; i < 2 * kWideRadius; ++i) total += r[i];

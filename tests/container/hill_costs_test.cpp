@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace lumvault {
 namespace {
-
-constexpr float kWet = std::numeric_limits<float>::infinity();
 
 struct Plane {
     int Width, Height;
