@@ -58,13 +58,15 @@ const char* CaptionOf(HideStep step) {
 // The working picture, there already.
 class WindowHideCover final : public HideCover {
   public:
-    explicit WindowHideCover(QImage& bitmap) : bitmap_(bitmap) {}
+    WindowHideCover(QImage& bitmap, const CoverExtras& extras) : bitmap_(bitmap), extras_(extras) {}
     bool Loaded() const override { return true; }
     void Load() override {}
     PixelRows Rows() override { return RowsOf(bitmap_); }
+    bool Palette() const override { return extras_.PaletteCover; }
 
   private:
     QImage& bitmap_;
+    const CoverExtras& extras_;
 };
 
 }  // namespace
@@ -98,6 +100,7 @@ class Tfi::WindowHideAnswers final : public HideAnswers {
     void Embedding(const std::string& storedName, bool sealed, const std::string& cipher) override {
         onEmbedding_(storedName, sealed, cipher);
     }
+    void Notice(const std::string& text) override { window_->_Log(QString::fromStdString(text)); }
 
   private:
     Tfi* window_;
@@ -139,7 +142,7 @@ void Tfi::HideFile() {
     // The seed and magic number in force are the window's, set by the Seed dialog.
     hide.Settings.Seed = state_.Seed;
     hide.Settings.Magic = state_.MagicId;
-    WindowHideCover cover(state_.WorkBitmap);
+    WindowHideCover cover(state_.WorkBitmap, state_.WorkExtras);
     WindowHideAnswers answers(
         this, QString::fromStdString(stored.Password),
         [&](const std::string& storedName, bool sealed, const std::string& cipher) {

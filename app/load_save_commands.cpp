@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/picture_view.h"
@@ -19,6 +20,7 @@
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
+#include "picture/pixel_rows.h"
 #include "platform/output_path.h"
 #include "settings/stored_settings.h"
 
@@ -78,9 +80,11 @@ QString SizeText(std::int64_t bytes) {
 
 // The classic container's capacity, then the largest file the sealed one takes (one bit a
 // sample, less salt and stream).
-QString CapacityLine(std::int64_t capacity, std::int64_t sealed) {
+QString CapacityLine(std::int64_t capacity, const SealedRooms& sealed) {
     return QStringLiteral("Max hidden data size = ") + SizeText(capacity) +
-           QStringLiteral(", sealed ") + SizeText(std::max<std::int64_t>(0, sealed));
+           QStringLiteral(", sealed ") + SizeText(std::max<std::int64_t>(0, sealed.Safe)) +
+           QStringLiteral(" at a safe rate, at most ") +
+           SizeText(std::max<std::int64_t>(0, sealed.Largest));
 }
 
 // Which container a Flash will use, and where to change it.
@@ -177,7 +181,7 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
         _Log(QStringLiteral("Not copied from the cover: ") + left);
     }
     _Log(CapacityLine(state_.HideCapacity(),
-                      SealedCapacity(state_.WorkBitmap.width(), state_.WorkBitmap.height())));
+                      SealedRoomsOf(RowsOf(std::as_const(state_.WorkBitmap)))));
     _Log(FlashContainerLine(ReadSettings().HidesSealed()));
 }
 

@@ -9,6 +9,7 @@
 #include "cli/picture_session.h"
 #include "container/bit_carrier.h"
 #include "container/sealed/sealed_container.h"
+#include "picture/pixel_rows.h"
 
 namespace lumvault::cli {
 namespace {
@@ -21,11 +22,12 @@ struct CapacityOptions {
 OptionTable SetupCapacity(CapacityOptions& o) {
     OptionTable table("capacity", "how much a picture can hide",
                       "Prints the picture's room (width x height - 24 bytes), the largest file "
-                      "the\nclassic container takes (room - 24) and the largest file the "
-                      "sealed container\ntakes, one labelled line each. With --bytes, the "
-                      "three numbers alone, one a line\nand in that order, for scripts.\n");
+                      "the\nclassic container takes (room - 24), the largest file the "
+                      "sealed container\ntakes, and the largest it takes at a rate where "
+                      "steganalysis does not find it,\none labelled line each. With --bytes, "
+                      "the four numbers alone, one a line and\nin that order, for scripts.\n");
     table.Required(o.Image, "image", "IMG", "the picture");
-    table.Switch(o.Bytes, "bytes", "print the three numbers alone, for scripts");
+    table.Switch(o.Bytes, "bytes", "print the four numbers alone, for scripts");
     return table;
 }
 
@@ -36,15 +38,17 @@ int RunCapacity(CapacityOptions& o) {
     const std::int64_t room =
         std::max<std::int64_t>(0, HideCapacity(image.width(), image.height()));
     const std::int64_t classic = std::max<std::int64_t>(0, room - kHeaderSize);
-    const std::int64_t sealed =
-        std::max<std::int64_t>(0, SealedCapacity(image.width(), image.height()));
+    const SealedRooms rooms = SealedRoomsOf(RowsOf(image));
+    const std::int64_t sealed = std::max<std::int64_t>(0, rooms.Largest);
+    const std::int64_t safe = std::max<std::int64_t>(0, rooms.Safe);
     if (o.Bytes) {
-        std::cout << room << '\n' << classic << '\n' << sealed << '\n';
+        std::cout << room << '\n' << classic << '\n' << sealed << '\n' << safe << '\n';
         return 0;
     }
     std::cout << "Room in the picture: " << room << " bytes\n"
               << "Largest classic file: " << classic << " bytes\n"
-              << "Largest sealed file: " << sealed << " bytes\n";
+              << "Largest sealed file: " << sealed << " bytes\n"
+              << "Largest sealed file at a safe rate: " << safe << " bytes\n";
     return 0;
 }
 

@@ -68,6 +68,7 @@ class CliHideCover final : public HideCover {
         loaded_ = true;
     }
     PixelRows Rows() override { return RowsOf(cover_.Bitmap); }
+    bool Palette() const override { return cover_.Extras.PaletteCover; }
     CoverPicture& Picture() { return cover_; }
 
   private:
@@ -113,6 +114,11 @@ class CliHideAnswers final : public HideAnswers {
                 work(WorkControl());
                 return;
         }
+    }
+
+    void Notice(const std::string& text) override {
+        progress_.Pause();
+        std::cerr << "lumvault-cli: warning: " << text << "\n";
     }
 
   private:

@@ -38,7 +38,7 @@ std::string TimeText(std::int64_t seconds) {
 }
 
 // A sealed file shows only to its password; without one there is nothing to tell.
-int ReportSealed(const ConstPixelRows& rows, std::string& password, int width, int height) {
+int ReportSealed(const ConstPixelRows& rows, std::string& password) {
     std::optional<SealedFile> found = OpenSealedFile(rows, password);
     SecureZero(password.data(), password.size());
     if (!found) {
@@ -47,7 +47,7 @@ int ReportSealed(const ConstPixelRows& rows, std::string& password, int width, i
     }
     SecureZero(found->Bytes.data(), found->Bytes.size());
     const std::int64_t room =
-        SealedCapacity(width, height) - static_cast<std::int64_t>(found->Info.Size);
+        SealedRoomsOf(rows).Largest - static_cast<std::int64_t>(found->Info.Size);
     std::cout << "container: sealed\n"
               << "name: " << PrintableName(found->Info.Name) << "\n"
               << "size: " << found->Info.Size << "\n"
@@ -130,7 +130,7 @@ int RunInfo(InfoOptions& o) {
     if (candidates.empty()) {
         if (o.Password.File) {
             std::string password = ReadPassword(o.Password, PasswordUse::Existing);
-            return ReportSealed(rows, password, image.width(), image.height());
+            return ReportSealed(rows, password);
         }
         std::cout << "container: none\n";
         return 2;

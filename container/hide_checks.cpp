@@ -60,19 +60,18 @@ std::string TooBigMessage(std::int64_t containerLength, std::int64_t capacity) {
            std::to_string(containerLength) + ", but i can write " + std::to_string(capacity);
 }
 
-std::string SealedTooBigMessage(std::uint64_t fileSize, int width, int height) {
-    const std::int64_t capacity = SealedCapacity(width, height);
-    if (capacity <= 0) {
+std::string SealedTooBigMessage(std::uint64_t fileSize, const SealedRooms& rooms, int width,
+                                int height) {
+    if (rooms.Largest <= 0) {
         // "File is 0, but i can write 0" would read as a contradiction: say what is missing.
-        int fewest = 1;
-        while (SealedCapacity(fewest, 1) <= 0) ++fewest;
         return "There is not enough space in image data to write such file\nThe picture (" +
                std::to_string(width) + " x " + std::to_string(height) +
-               ") is too small for the sealed container, which needs at least " +
-               std::to_string(fewest) + " pixels to hold a file at all";
+               ") has too few samples that can change for the sealed container to hold a file "
+               "at all";
     }
     return "There is not enough space in image data to write such file\nFile is " +
-           std::to_string(fileSize) + ", but i can write " + std::to_string(capacity) + " sealed";
+           std::to_string(fileSize) + ", but i can write " + std::to_string(rooms.Largest) +
+           " sealed";
 }
 
 }  // namespace lumvault

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "container/bit_carrier.h"
+#include "container/sealed/sealed_container.h"
 
 namespace lumvault {
 
@@ -41,8 +42,10 @@ bool ContainerFits(std::int64_t containerLength, int width, int height);
 
 // The two lines both programs show for a container that does not fit.
 std::string TooBigMessage(std::int64_t containerLength, std::int64_t capacity);
-// The same for a file too large for the sealed container of a width x height picture (decide
-// with SealedFits on the bytes actually read): its size and the largest file that fits sealed.
-std::string SealedTooBigMessage(std::uint64_t fileSize, int width, int height);
+// The same for a file too large for the sealed container of a width x height picture with those
+// rooms (decide with SealedFits on the bytes actually read): its size and the largest file
+// that fits sealed.
+std::string SealedTooBigMessage(std::uint64_t fileSize, const SealedRooms& rooms, int width,
+                                int height);
 
 }  // namespace lumvault

@@ -12,6 +12,7 @@
 #include "container/hide_checks.h"
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_file.h"
+#include "container/sealed/sealed_samples.h"
 #include "container/work_beside.h"
 #include "crypto/cipher_manager.h"
 #include "crypto/errors.h"
@@ -27,14 +28,37 @@ constexpr std::int64_t kReadBesideBytes = std::int64_t{64} << 20;
 
 using WipedBytes = WipedOnExit<std::vector<std::uint8_t>>;
 
+ConstPixelRows AsConst(PixelRows rows) {
+    return {rows.Data, rows.Stride, rows.Width, rows.Height};
+}
+
+std::string AboveSafeRoomNotice(const SealedRooms& rooms) {
+    return "The file is larger than the " + std::to_string(std::max<std::int64_t>(rooms.Safe, 0)) +
+           " bytes this picture carries sealed at a safe rate: the changes may be found by "
+           "steganalysis. A smaller file or a larger photograph hides better.";
+}
+
+// The classic container changes each channel on its own: a grey or palette cover comes out as
+// a colour picture, which shows the change by itself.
+const char* ColourNotice(HideCover& cover) {
+    const PixelRows rows = cover.Rows();
+    if (cover.Palette()) {
+        return "The cover is a palette picture: it is saved as 24-bit colour.";
+    }
+    if (IsAllGrey(AsConst(rows))) return "The cover is grey: it is saved as 24-bit colour.";
+    return nullptr;
+}
+
 // The sealed container: the file with its name and time.
 HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers& answers,
                       std::string_view password) {
     if (!cover.Loaded()) answers.Run(HideStep::Loading, [&](const WorkControl&) { cover.Load(); });
     const PixelRows rows = cover.Rows();
-    const std::int64_t capacity = SealedCapacity(rows.Width, rows.Height);
+    if (cover.Palette()) throw FileTooBig(kPaletteRefusal);
+    const SealedRooms rooms = SealedRoomsOf(AsConst(rows));
+    const std::int64_t capacity = rooms.Largest;
     const auto tooBig = [&](std::uint64_t size) {
-        return FileTooBig(SealedTooBigMessage(size, rows.Width, rows.Height));
+        return FileTooBig(SealedTooBigMessage(size, rooms, rows.Width, rows.Height));
     };
     if (const std::int64_t size = SizeOfFileToHide(request.File); capacity < 0 || size > capacity) {
         throw tooBig(static_cast<std::uint64_t>(size));
@@ -54,6 +78,7 @@ HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers&
     HideResult result;
     result.StoredName = SealedStoredName(source.Name);
     result.Written = static_cast<std::int64_t>(source.Bytes.size());
+    if (result.Written > rooms.Safe) answers.Notice(AboveSafeRoomNotice(rooms));
     answers.Embedding(result.StoredName, /*sealed=*/true, {});
     answers.Run(HideStep::Sealing, [&](const WorkControl& control) {
         SealFile(rows, source.Input(), password, control);
@@ -109,6 +134,7 @@ HideResult HideClassic(const HideRequest& request, HideCover& cover, HideAnswers
         throw FileTooBig(TooBigMessage(length, capacity));
     }
     const WipedBytes wipeContainer{prepared->Bytes};
+    if (const char* notice = ColourNotice(cover)) answers.Notice(notice);
     HideResult result;
     result.StoredName = prepared->ShortName;
     answers.Embedding(result.StoredName, /*sealed=*/false, manager.Algorithm());
@@ -141,10 +167,11 @@ HideResult RunHideFlow(const HideRequest& request, HideCover& cover, HideAnswers
         const PixelRows rows = cover.Rows();
         const std::int64_t size = SizeOfFileToHide(request.File);
         if (request.Sealed) {
-            const std::int64_t capacity = SealedCapacity(rows.Width, rows.Height);
-            if (capacity < 0 || size > capacity) {
-                throw FileTooBig(
-                    SealedTooBigMessage(static_cast<std::uint64_t>(size), rows.Width, rows.Height));
+            if (cover.Palette()) throw FileTooBig(kPaletteRefusal);
+            const SealedRooms rooms = SealedRoomsOf(AsConst(rows));
+            if (!SealedFits(static_cast<std::uint64_t>(size), rooms)) {
+                throw FileTooBig(SealedTooBigMessage(static_cast<std::uint64_t>(size), rooms,
+                                                     rows.Width, rows.Height));
             }
         } else if (const std::int64_t length = ContainerLength(size, request.Settings.Mode);
                    !ContainerFits(length, rows.Width, rows.Height)) {

@@ -35,6 +35,8 @@ class HideCover {
     // Loads the picture; may run on another thread, beside the encryption.
     virtual void Load() = 0;
     virtual PixelRows Rows() = 0;
+    // Whether the loaded cover stored its colours as indices into a palette.
+    virtual bool Palette() const = 0;
 };
 
 class HideAnswers {
@@ -49,7 +51,14 @@ class HideAnswers {
     // the cipher that encrypted it.
     virtual void Embedding(const std::string& /*storedName*/, bool /*sealed*/,
                            const std::string& /*cipher*/) {}
+    // Something the user should know about the hide that does not stop it.
+    virtual void Notice(const std::string& text) = 0;
 };
+
+// What a palette cover is refused with by the sealed container.
+inline constexpr char kPaletteRefusal[] =
+    "The sealed container cannot use this picture: a palette picture shows any change; choose "
+    "a photograph";
 
 struct HideRequest {
     std::string File;  // the file to hide, as the system names it

@@ -211,7 +211,7 @@ RevealResult RevealRun::Run() {
         // Another seed may have written the header: the search finds it by the magic.
         if (!found) candidates = FindSeedCandidates(pixels, settings.Seed, settings.Magic);
     });
-    const bool sealedRoom = SealedCapacity(pixels.Width, pixels.Height) >= 0;
+    const bool sealedRoom = SealedMayHold(pixels);
 
     if (!found) {
         if (candidates.empty() && !sealedRoom) return Ended(RevealResult::Kind::NoHiddenData);

@@ -29,6 +29,8 @@ struct CoverExtras {
     // The ICC colour profile as stored in the cover; empty when none.
     QByteArray IccProfile;
     CoverMetadata Metadata;
+    // The cover stored its colours as indices into a palette (a GIF-like PNG, an 8-bit BMP).
+    bool PaletteCover = false;
 
     // Whether some pixel is less than fully opaque.
     bool HasTransparency() const;

@@ -88,10 +88,109 @@ class DataPositions:
         return rank + sum(1 for b in self.before if b <= rank)
 
 
-def info_message(name, size, seconds, nanoseconds):
+def info_message(name, size, seconds, nanoseconds, version=1):
     assert len(name) <= 255 and nanoseconds < 10**9
-    return (bytes([1, len(name)]) + name + bytes(255 - len(name)) +
+    return (bytes([version, len(name)]) + name + bytes(255 - len(name)) +
             struct.pack("<Qqi", size, seconds, nanoseconds))
+
+
+# Version 2: the stream as the syndrome of the data positions' low bits.
+HEIGHT = 7
+RATE_GROUP = 32
+RATE_BITS = 16
+RATE_SAMPLES = RATE_GROUP * RATE_BITS
+COLUMN_KEY = b"lumvault sealed trellis columns2"
+
+
+def trellis_columns(width):
+    return [0x41 | (b & 0x3E) for b in chacha20_ietf_stream(width, COLUMN_KEY)]
+
+
+def segment_bits(width):
+    return max(1, (1 << 20) // width)
+
+
+def syndrome(y, columns):
+    """The stream bits of one segment from its low bits y (section 8.3)."""
+    width, state, bits = len(columns), 0, []
+    for t in range(len(y) // width):
+        for j in range(width):
+            if y[t * width + j]:
+                state ^= columns[j]
+        bits.append(state & 1)
+        state >>= 1
+    return bits
+
+
+def embed_segment(x, message, columns):
+    """Low bits y of fewest changes from x whose syndrome is message: the Viterbi algorithm
+    over the 2^7 states, every sample costing the same."""
+    width, states, inf = len(columns), 1 << HEIGHT, float("inf")
+    cost = [0.0] + [inf] * (states - 1)
+    paths = []
+    for t, bit in enumerate(message):
+        rows = min(HEIGHT, len(message) - t)
+        for j in range(width):
+            col = columns[j] & ((1 << rows) - 1)
+            flip0 = 1.0 if x[t * width + j] else 0.0
+            flip1 = 1.0 - flip0
+            new, path = [0.0] * states, [0] * states
+            for s in range(states):
+                a, b = cost[s] + flip0, cost[s ^ col] + flip1
+                new[s], path[s] = (b, 1) if b < a else (a, 0)
+            cost = new
+            paths.append(path)
+        cost = [cost[2 * s + bit] for s in range(states // 2)] + [inf] * (states // 2)
+    state = min(range(states), key=lambda s: cost[s])
+    assert cost[state] < inf
+    y = [0] * len(x)
+    for t in reversed(range(len(message))):
+        rows = min(HEIGHT, len(message) - t)
+        state = ((state << 1) | message[t]) & (states - 1)
+        for j in reversed(range(width)):
+            e = t * width + j
+            y[e] = paths[e][state]
+            if y[e]:
+                state ^= columns[j] & ((1 << rows) - 1)
+    return y
+
+
+def adaptive_low_bits(low, salt_pos, salt, positions, stream):
+    """Sets the salt and writes the stream by version 2 into the low bits of the samples."""
+    for j, s in enumerate(salt_pos):
+        low[s] = (salt[j // 8] >> (j % 8)) & 1
+    m = 8 * len(stream)
+    places = len(low) - SALT_BITS
+    width = min(65535, (places - RATE_SAMPLES) // m)
+    assert width >= 1
+    for k in range(RATE_BITS):
+        group = [positions(RATE_GROUP * k + t) for t in range(RATE_GROUP)]
+        if sum(low[s] for s in group) % 2 != (width >> k) & 1:
+            low[group[0]] ^= 1
+    columns = trellis_columns(width)
+    bits = [(stream[i // 8] >> (i % 8)) & 1 for i in range(m)]
+    per = segment_bits(width)
+    for first in range(0, m, per):
+        message = bits[first:first + per]
+        places_of = [positions(RATE_SAMPLES + first * width + e)
+                     for e in range(len(message) * width)]
+        y = embed_segment([low[s] for s in places_of], message, columns)
+        for s, bit in zip(places_of, y):
+            low[s] = bit
+    return width
+
+
+def read_adaptive(low, positions, stream_bytes):
+    """The first stream_bytes bytes of a version 2 stream, read as section 8 says."""
+    width = 0
+    for k in range(RATE_BITS):
+        width |= (sum(low[positions(RATE_GROUP * k + t)] for t in range(RATE_GROUP)) % 2) << k
+    columns, per, m, bits = trellis_columns(width), segment_bits(width), 8 * stream_bytes, []
+    for first in range(0, m, per):
+        k = min(per, m - first)
+        bits += syndrome([low[positions(RATE_SAMPLES + first * width + e)]
+                          for e in range(k * width)], columns)
+    return width, bytes(sum(bits[8 * i + t] << t for t in range(8)) for i in range(stream_bytes))
 
 
 def secret_stream(key, messages):
@@ -177,6 +276,41 @@ def main():
         "LowBits = " + hexs(low_bytes),
         "",
     ]
+    columns = trellis_columns(20)
+    lines += ["Kind = trellis-columns", "Width = 20", "Columns = " + numbers(columns), ""]
+
+    # Version 2 in a colour and a grey picture, same password, salt and file.
+    for width, height, grey in [(64, 48, False), (128, 96, True)]:
+        samples = width * height * (1 if grey else 3)
+        cover = [(73 * s + 41) % 256 for s in range(samples)]
+        stream = secret_stream(encryption_key, [
+            (info_message(name, len(content), seconds, nanoseconds, 2), TAG_MESSAGE),
+            (content, TAG_FINAL)])
+        positions = DataPositions(position_key, samples)
+        low = [c & 1 for c in cover]
+        code_width = adaptive_low_bits(low, salt_positions(samples), salt, positions, stream)
+        assert read_adaptive(low, positions, len(stream)) == (code_width, stream)
+        changed = sum(1 for c, b in zip(cover, low) if c & 1 != b)
+        low_bytes = bytes(sum(low[8 * k + t] << t for t in range(8) if 8 * k + t < samples)
+                          for k in range((samples + 7) // 8))
+        lines += [
+            "Kind = adaptive-picture",
+            "Width = %d" % width,
+            "Height = %d" % height,
+            "Grey = %d" % int(grey),
+            "Salt = " + hexs(salt),
+            "DataPositions = " + numbers(positions(i) for i in range(64)),
+            "CodeWidth = %d" % code_width,
+            "Changed = %d" % changed,
+            "Name = " + hexs(name),
+            "Size = %d" % len(content),
+            "Seconds = %d" % seconds,
+            "Nanoseconds = %d" % nanoseconds,
+            "File = " + hexs(content),
+            "Stream = " + hexs(stream),
+            "LowBits = " + hexs(low_bytes),
+            "",
+        ]
     target.write_text("\n".join(lines))
     print("wrote", target)
 

@@ -2,9 +2,9 @@
 #pragma once
 // The sealed container: a file hidden so that only its password finds it. A random salt in 128
 // fixed samples, keys from Argon2id, the file's name, size, time and bytes in a secret stream
-// whose bits go one to a sample at password-keyed positions, written by LSB matching. Without
-// the password a sealed picture cannot be told from a picture holding nothing, so every
-// failure to open reads the same.
+// carried by the samples at password-keyed positions, which change by one step where the
+// picture's content hides it best (sealed_adaptive.h). Without the password a sealed picture
+// cannot be told from a picture holding nothing, so every failure to open reads the same.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,12 +30,28 @@ inline constexpr std::size_t kSealedChunkBytes = 65536;      // file bytes per m
 std::uint64_t SealedMessageCount(std::uint64_t fileSize);
 // Bytes of the secret stream carrying a file: its header, the first message and the file's.
 std::uint64_t SealedStreamBytes(std::uint64_t fileSize);
-// The largest file a picture carries sealed, or -1 when it cannot carry even an empty one.
-std::int64_t SealedCapacity(int width, int height);
-inline bool SealedFits(std::uint64_t fileSize, int width, int height) {
-    const std::int64_t capacity = SealedCapacity(width, height);
-    return capacity >= 0 && fileSize <= static_cast<std::uint64_t>(capacity);
+// The largest file whose stream takes at most streamBytes, or -1 when not even an empty one's.
+std::int64_t SealedFileForStream(std::uint64_t streamBytes);
+
+// The largest file a picture carries sealed by the adaptive version (the one every hide
+// writes), or -1 when none fits. Safe keeps to a quarter of a stream bit for each sample that
+// can change, the rate where the field's detectors stay at chance; Largest goes to half a bit,
+// where the syndrome code still finds an answer around the samples that must not change.
+struct SealedRooms {
+    std::int64_t Safe = -1;
+    std::int64_t Largest = -1;
+};
+SealedRooms SealedRoomsOf(ConstPixelRows picture);
+inline bool SealedFits(std::uint64_t fileSize, const SealedRooms& rooms) {
+    return rooms.Largest >= 0 && fileSize <= static_cast<std::uint64_t>(rooms.Largest);
 }
+
+// The largest file the first version carried (one stream bit in each sample), or -1.
+std::int64_t SealedScatteredCapacity(int width, int height);
+
+// Whether the picture is large enough for either version to hold a file at all: only then
+// does opening it cost a key derivation.
+bool SealedMayHold(ConstPixelRows picture);
 
 struct SealedInput {
     std::string_view Name;  // stored as SealedStoredName makes it
@@ -49,26 +65,29 @@ struct SealedFile {
     std::vector<std::uint8_t> Bytes;
 };
 
-// The control hears, between messages, the carried bits done and in all (salt included), and
-// its stop ends the run with WorkStopped there, or before or after the key derivation, which
-// cannot be interrupted. A seal stopped part-way leaves the picture part-changed: the caller
-// keeps the cover it may want back.
+// The control hears the work done and in all, and its stop ends the run with WorkStopped
+// between its steps, or before or after the key derivation, which cannot be interrupted. A seal
+// stopped part-way leaves the picture part-changed: the caller keeps the cover it may want back.
 
-// Hides the file under a fresh salt; takes the Argon2id time. Throws when the file does not fit
-// (check SealedFits first). Each changed sample moves by one, up or down at random.
+// Hides the file under a fresh salt; takes the Argon2id time. Throws std::invalid_argument when
+// the file does not fit (check SealedFits first) and std::runtime_error when the samples that
+// must not change leave no way to carry it. A grey picture stays grey.
 void SealFile(PixelRows picture, const SealedInput& input, std::string_view password,
               const WorkControl& control = {});
 // The same with a given salt and the keys derived from it.
 void SealFileWithKeys(PixelRows picture, const SealedInput& input, const SealedSalt& salt,
                       const SealedKeys& keys, const WorkControl& control = {});
+// The first version, one stream bit in each keyed sample: still read, written only to compare.
+void SealScatteredFileWithKeys(PixelRows picture, const SealedInput& input, const SealedSalt& salt,
+                               const SealedKeys& keys, const WorkControl& control = {});
 
 // The salt's 128 bits as the picture holds them (meaningful only in a sealed picture); the
-// picture needs at least 43 pixels.
+// picture needs at least 128 samples.
 SealedSalt ReadSealedSalt(ConstPixelRows picture);
 
 // The hidden file, or nothing: for a wrong password, a changed carried bit and a picture
-// holding no sealed file alike. Takes the Argon2id time unless the picture is too small to
-// hold a sealed file at all.
+// holding no sealed file alike. Either version is found with one key derivation, which takes
+// the Argon2id time unless the picture is too small to hold a sealed file at all.
 std::optional<SealedFile> OpenSealedFile(ConstPixelRows picture, std::string_view password,
                                          const WorkControl& control = {});
 // The same with the keys derived from the picture's salt.

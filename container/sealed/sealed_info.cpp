@@ -89,12 +89,13 @@ std::string UsableSealedName(std::string_view stored) {
     return std::string(stored);
 }
 
-std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info) {
+std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info,
+                                                            std::uint8_t version) {
     CheckArgument(info.Name.size() <= kSealedNameBytes, "a stored name is at most 255 bytes");
     CheckArgument(info.ModifiedNanoseconds < kNanosecondsPerSecond,
                   "nanoseconds of a time are below one second");
     std::array<std::uint8_t, kSealedInfoBytes> bytes{};
-    bytes[0] = kSealedFormatVersion;
+    bytes[0] = version;
     bytes[kLengthOffset] = static_cast<std::uint8_t>(info.Name.size());
     std::memcpy(bytes.data() + kNameOffset, info.Name.data(), info.Name.size());
     StoreLE64(bytes.data() + kSizeOffset, info.Size);
@@ -103,8 +104,8 @@ std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo
     return bytes;
 }
 
-std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes) {
-    if (bytes[0] != kSealedFormatVersion) return std::nullopt;
+std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes, std::uint8_t version) {
+    if (bytes[0] != version) return std::nullopt;
     const std::size_t length = bytes[kLengthOffset];
     const std::uint8_t* name = bytes + kNameOffset;
     if (std::any_of(name + length, name + kSealedNameBytes, [](std::uint8_t b) { return b; })) {

@@ -10,7 +10,10 @@
 
 namespace lumvault {
 
-inline constexpr std::uint8_t kSealedFormatVersion = 1;
+// The first message names the version of the format that carries it: 1 puts one stream bit in
+// each of its samples, 2 spreads the stream over the samples where changes show least.
+inline constexpr std::uint8_t kSealedScatteredVersion = 1;
+inline constexpr std::uint8_t kSealedAdaptiveVersion = 2;
 inline constexpr std::size_t kSealedNameBytes = 255;
 // version (1), name length (1), name (255, zero-padded), size (8), seconds (8), nanoseconds (4)
 inline constexpr std::size_t kSealedInfoBytes = 1 + 1 + kSealedNameBytes + 8 + 8 + 4;
@@ -33,9 +36,10 @@ std::string SealedStoredName(std::string_view name);
 std::string UsableSealedName(std::string_view stored);
 
 // Throws for a name over 255 bytes or nanoseconds past 999 999 999.
-std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info);
-// Nothing for another version, a name length over 255, padding that is not zero or
-// nanoseconds past 999 999 999.
-std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes);
+std::array<std::uint8_t, kSealedInfoBytes> EncodeSealedInfo(const SealedFileInfo& info,
+                                                            std::uint8_t version);
+// Nothing for another version than the one given, a name length over 255, padding that is not zero
+// or nanoseconds past 999 999 999.
+std::optional<SealedFileInfo> DecodeSealedInfo(const std::uint8_t* bytes, std::uint8_t version);
 
 }  // namespace lumvault

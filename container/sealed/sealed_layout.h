@@ -10,6 +10,7 @@
 
 #include "container/bit_carrier.h"
 #include "container/sealed/sealed_permutation.h"
+#include "container/sealed/sealed_samples.h"
 
 namespace lumvault {
 
@@ -66,26 +67,12 @@ class SealedDataPositions {
     FeistelPermutation permutation_;
 };
 
-// Where each sample's byte lies in a picture's rows, with one division a sample.
-class SampleAddress {
-  public:
-    SampleAddress(std::ptrdiff_t stride, int width)
-        : stride_(stride), rowSamples_(3 * static_cast<std::uint64_t>(width)) {}
-    std::ptrdiff_t operator()(std::uint64_t sample) const {
-        return static_cast<std::ptrdiff_t>(sample / rowSamples_) * stride_ +
-               static_cast<std::ptrdiff_t>(sample % rowSamples_);
-    }
-
-  private:
-    std::ptrdiff_t stride_;
-    std::uint64_t rowSamples_;
-};
-
+// The byte of a colour picture's sample, as the first version counts them.
 inline std::uint8_t* SampleByte(PixelRows rows, std::uint64_t sample) {
-    return rows.Data + SampleAddress(rows.Stride, rows.Width)(sample);
+    return rows.Data + SampleLayout(rows.Width, rows.Height, rows.Stride, false).Offset(sample);
 }
 inline std::uint8_t SampleValue(ConstPixelRows rows, std::uint64_t sample) {
-    return rows.Data[SampleAddress(rows.Stride, rows.Width)(sample)];
+    return rows.Data[SampleLayout(rows.Width, rows.Height, rows.Stride, false).Offset(sample)];
 }
 
 }  // namespace lumvault

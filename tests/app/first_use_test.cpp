@@ -227,8 +227,7 @@ TEST_F(FirstUseTest, CancelDuringASealedHideOrRevealLeavesNothing) {
     const QImage cover = window_->State().WorkBitmap.copy();
     {
         const CancelPresser presser(*window_);
-        prompter_.OpenAnswers.push_back(
-            WriteFile(QStringLiteral("notes.txt"), NoiseBytes(1000000)));
+        prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("notes.txt"), NoiseBytes(400000)));
         prompter_.PasswordAnswers.push_back(kPassword);
         prompter_.PasswordAnswers.push_back(kPassword);
         window_->flashbClick();
@@ -238,7 +237,7 @@ TEST_F(FirstUseTest, CancelDuringASealedHideOrRevealLeavesNothing) {
     EXPECT_EQ(window_->State().WorkBitmap, cover);
     EXPECT_FALSE(window_->State().Unsaved);
 
-    Hide(WriteFile(QStringLiteral("notes.txt"), NoiseBytes(1000000)), false);
+    Hide(WriteFile(QStringLiteral("notes.txt"), NoiseBytes(400000)), false);
     ASSERT_TRUE(window_->State().Unsaved);
     {
         const CancelPresser presser(*window_);

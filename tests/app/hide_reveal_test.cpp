@@ -832,7 +832,7 @@ TEST_F(HideRevealTest, RestoreIntoAMissingFolderIsReported) {
 TEST_F(HideRevealTest, SealedHideAndRevealRoundTrip) {
     PutSetting("format", "sealed");
     window_ = MakeWindow();
-    LoadCover(120, 90);
+    LoadCover(240, 180);
     const QByteArray secret = NoiseBytes(2500, 11);
     const QString name = QStringLiteral("Ünïcödé notes – 日本.txt");
     const QString file = WriteFile(name, secret);
@@ -881,17 +881,19 @@ TEST_F(HideRevealTest, SealedHideTakesNoSeedAndRefusesAFileTooBig) {
     PutSetting("format", "sealed");
     PutSetting("seed", "0");
     window_ = MakeWindow();
-    LoadCover(64, 64);  // 1185 bytes sealed
-    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), NoiseBytes(1186)));
+    LoadCover(64, 64);  // 392 bytes sealed
+    prompter_.OpenAnswers.push_back(WriteFile(QStringLiteral("big.bin"), NoiseBytes(393)));
     window_->flashbClick();
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back().Caption, QStringLiteral("File is too big"));
     EXPECT_EQ(Messages().back().Text,
               QStringLiteral("There is not enough space in image data to write such file\r\n"
-                             "File is 1186, but i can write 1185 sealed"));
+                             "File is 393, but i can write 392 sealed"));
     EXPECT_TRUE(prompter_.Of(QStringLiteral("password")).empty());
-    Hide(WriteFile(QStringLiteral("fits.bin"), NoiseBytes(1185)));
-    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 1185"));
+    Hide(WriteFile(QStringLiteral("fits.bin"), NoiseBytes(392)));
+    EXPECT_EQ(LogMessages().back(), QStringLiteral("Wrote: 392"));
+    // Above the safe rate the log says so.
+    EXPECT_EQ(LogMessages().filter(QStringLiteral("may be found by steganalysis")).size(), 1);
 }
 
 }  // namespace

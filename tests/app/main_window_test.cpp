@@ -175,7 +175,8 @@ TEST_F(MainWindowTest, LoadShowsThePictureLogsItAndEnablesEverything) {
     EXPECT_EQ(LogMessages(),
               QStringList({QStringLiteral("Loaded from ") + path,
                            QStringLiteral("Max hidden data size = 307176 (299.98 KB, 0.29 MB), "
-                                          "sealed 114832 (112.14 KB, 0.11 MB)"),
+                                          "sealed 28444 (27.78 KB, 0.03 MB) at a safe rate, "
+                                          "at most 57224 (55.88 KB, 0.05 MB)"),
                            QStringLiteral("Flash hides in the sealed container (found by the "
                                           "password alone; Seed chooses the classic one)")}));
     EXPECT_EQ(window_->State().WorkBitmap.size(), QSize(640, 480));
@@ -205,7 +206,8 @@ TEST_F(MainWindowTest, TinyPictureGivesANegativeCapacity) {
     Load(WriteBmp(QStringLiteral("tiny.bmp"), NoisePicture(4, 4)));
     EXPECT_EQ(LogMessages().value(1),
               QStringLiteral("Max hidden data size = -8 (-0.01 KB, -0.00 MB), "
-                             "sealed 0 (0.00 KB, 0.00 MB)"));
+                             "sealed 0 (0.00 KB, 0.00 MB) at a safe rate, at most 0 (0.00 KB, "
+                             "0.00 MB)"));
 }
 
 TEST_F(MainWindowTest, FailedLoadChangesNothingAndShowsTheError) {

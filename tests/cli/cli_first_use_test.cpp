@@ -27,7 +27,7 @@ std::vector<std::uint8_t> AsBytes(const std::string& text) {
 class CliFirstUse : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::WriteBmp24(Path("cover.bmp"), test::SeededCover(64, 48, 5));
+        test::WriteBmp24(Path("cover.bmp"), test::SeededCover(128, 96, 5));
         test::WriteFileBytes(Path("notes.txt"), plain_);
         test::WriteFileBytes(Path("pw"), AsBytes("tiger lily\n"));
     }
@@ -203,19 +203,21 @@ TEST_F(CliFirstUse, CapacitySaysWhatEachNumberIsAndGivesBareNumbersForScripts) {
     const auto bare = RunCli({"capacity", "--image", Path("cover.bmp"), "--bytes"});
     ASSERT_EQ(bare.ExitCode, 0) << bare.Err;
     std::istringstream numbers(bare.Out);
-    std::int64_t room = -1, classic = -1, sealed = -1;
-    numbers >> room >> classic >> sealed;
-    EXPECT_EQ(room, 64 * 48 - 24);
+    std::int64_t room = -1, classic = -1, sealed = -1, safe = -1;
+    numbers >> room >> classic >> sealed >> safe;
+    EXPECT_EQ(room, 128 * 96 - 24);
     EXPECT_EQ(classic, room - 24);
-    EXPECT_GT(sealed, 0);
+    EXPECT_GT(safe, 0);
+    EXPECT_GT(sealed, safe);
     EXPECT_EQ(labelled.Out, "Room in the picture: " + std::to_string(room) +
                                 " bytes\nLargest classic file: " + std::to_string(classic) +
                                 " bytes\nLargest sealed file: " + std::to_string(sealed) +
-                                " bytes\n");
+                                " bytes\nLargest sealed file at a safe rate: " +
+                                std::to_string(safe) + " bytes\n");
 
     // A picture smaller than a header has no room, not a negative one.
     test::WriteBmp24(Path("dot.bmp"), test::SeededCover(1, 1, 1));
-    EXPECT_EQ(RunCli({"capacity", "--image", Path("dot.bmp"), "--bytes"}).Out, "0\n0\n0\n");
+    EXPECT_EQ(RunCli({"capacity", "--image", Path("dot.bmp"), "--bytes"}).Out, "0\n0\n0\n0\n");
 }
 
 // Hiding refuses an empty password from a file or a pipe as at the prompt, for both

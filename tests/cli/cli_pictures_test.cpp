@@ -86,8 +86,11 @@ class CliPictures : public ::testing::Test {
 TEST_F(CliPictures, CapacityCountsTheHeaderTwice) {
     const auto r = RunCli({"capacity", "--image", cover_, "--bytes"});
     EXPECT_EQ(r.ExitCode, 0) << Describe({"capacity", "--image", cover_}, r);
-    // The third line: the sealed container's largest file, (9216 - 128) / 8 - 318 - 17 bytes.
-    EXPECT_EQ(r.Out, "3048\n3024\n801\n");
+    // The third line: the sealed container's largest file, half a stream bit for each of the
+    // 9216 samples that may change less the 3 of the first coloured pixel and the 640 of the salt
+    // and the code width, 8573 / 2 / 8 - 318 - 17 bytes; the fourth, at a quarter of a bit,
+    // nothing in so small a picture.
+    EXPECT_EQ(r.Out, "3048\n3024\n200\n0\n");
 }
 
 TEST_F(CliPictures, HideThenRevealThroughEveryLosslessOutput) {
@@ -520,23 +523,26 @@ TEST_F(CliPictures, AnInheritedPlatformWithoutADisplayIsIgnored) {
     }
     if (display != nullptr) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Out, "3048\n3024\n801\n");
+    EXPECT_EQ(r.Out, "3048\n3024\n200\n0\n");
 }
 
 // A file that grows between its size check and its read (here one whose size reads as 0) is
 // judged on what was read: refused, never written cut short with a success.
 TEST_F(CliPictures, AFileThatGrowsIsJudgedOnWhatWasRead) {
-    const std::string small = Path("small.bmp");
-    // Capacity 976, and 24 sealed: room for the sealed container, but not for this file.
+    // Classic capacity 976 in the first, 74 sealed in the second: room for each container,
+    // but not for this file.
+    const std::string small = Path("small.bmp"), sealedSmall = Path("sealed-small.bmp");
     test::WriteBmp24(small, test::SeededCover(40, 25, 2));
+    test::WriteBmp24(sealedSmall, test::SeededCover(60, 40, 2));
     for (const std::string format : {"classic", "sealed"}) {
         SCOPED_TRACE(format);
-        const auto r = Hide("/proc/self/status", Path("grown.bmp"), {"--format", format}, small);
+        const auto r = Hide("/proc/self/status", Path("grown.bmp"), {"--format", format},
+                            format == "sealed" ? sealedSmall : small);
         EXPECT_EQ(r.ExitCode, 2) << r.Out;
         EXPECT_NE(r.Err.find("There is not enough space"), std::string::npos) << r.Err;
         if (format == "sealed") {
             // Read no further than one byte past what the picture carries.
-            EXPECT_NE(r.Err.find("File is 25, but i can write 24 sealed"), std::string::npos)
+            EXPECT_NE(r.Err.find("File is 75, but i can write 74 sealed"), std::string::npos)
                 << r.Err;
         }
         EXPECT_EQ(r.Out, "");

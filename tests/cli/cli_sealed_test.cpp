@@ -25,7 +25,7 @@ class CliSealed : public ::testing::Test {
   protected:
     void SetUp() override {
         cover_ = Path("cover.bmp");
-        test::WriteBmp24(cover_, test::SeededCover(120, 90, 4));
+        test::WriteBmp24(cover_, test::SeededCover(200, 150, 4));
         password_ = Path("password");
         test::WriteFileBytes(password_, {'s', 'e', 'a', 'l', '\n'});
     }
@@ -34,8 +34,10 @@ class CliSealed : public ::testing::Test {
     // A picture holding `bytes` sealed under the fixture's password, stored under `name`.
     std::string SealedPicture(const std::string& picture, const std::string& name,
                               const std::vector<std::uint8_t>& bytes) {
-        test::CoverPixels pixels = test::SeededCover(120, 90, 4);
+        test::CoverPixels pixels = test::SeededCover(200, 150, 4);
         SealFileWithKeys(pixels.Rows(), SealedInput{name, 1234567890, 5, bytes}, kSalt, Keys());
+        const PixelRows rows = pixels.Rows();
+        lastRooms_ = SealedRoomsOf({rows.Data, rows.Stride, rows.Width, rows.Height});
         test::WriteBmp24(dir_ / picture, pixels);
         return Path(picture);
     }
@@ -48,6 +50,7 @@ class CliSealed : public ::testing::Test {
     static constexpr SealedSalt kSalt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
     test::TempDir dir_;
+    SealedRooms lastRooms_;  // of the last picture SealedPicture made
     std::string cover_;
     std::string password_;
     std::optional<SealedKeys> keys_;
@@ -96,7 +99,12 @@ TEST_F(CliSealed, HidesWithItsNameAndTimeAndRevealsByThePasswordAlone) {
 }
 
 TEST_F(CliSealed, FormatIsCheckedAndAFileTooBigRefused) {
-    test::WriteFileBytes(dir_ / "f.bin", test::SeededBytes(5000, 8));  // capacity 3699
+    test::CoverPixels pixels = test::SeededCover(200, 150, 4);
+    const PixelRows rows = pixels.Rows();
+    const std::int64_t largest =
+        SealedRoomsOf({rows.Data, rows.Stride, rows.Width, rows.Height}).Largest;
+    const auto size = static_cast<std::size_t>(largest + 1000);
+    test::WriteFileBytes(dir_ / "f.bin", test::SeededBytes(size, 8));
     std::vector<std::string> args = {"hide",        "--cover", cover_,        "--file",
                                      Path("f.bin"), "--out",   Path("o.png"), "--password-file",
                                      password_,     "--format"};
@@ -106,7 +114,9 @@ TEST_F(CliSealed, FormatIsCheckedAndAFileTooBigRefused) {
     args.back() = "sealed";
     const auto tooBig = RunCli(args);
     EXPECT_EQ(tooBig.ExitCode, 2) << Describe(args, tooBig);
-    EXPECT_NE(tooBig.Err.find("File is 5000, but i can write 3699 sealed"), std::string::npos)
+    EXPECT_NE(tooBig.Err.find("File is " + std::to_string(size) + ", but i can write " +
+                              std::to_string(largest) + " sealed"),
+              std::string::npos)
         << tooBig.Err;
     EXPECT_FALSE(fs::exists(Path("o.png")));
 }
@@ -133,7 +143,9 @@ TEST_F(CliSealed, RevealTriesClassicThenSealedThenTheSearch) {
     for (std::uint64_t bit = 0; bit < 8 * SealedStreamBytes(sealedFile.size()); ++bit) {
         ASSERT_GE(dataPositions(bit), classicSamples) << "carried bit " << bit;
     }
-    SealFileWithKeys(pixels.Rows(), SealedInput{"sealed.txt", 0, 0, sealedFile}, salt, keys);
+    // The first version's positions are each bit's own, so the classic bits cannot disturb them.
+    SealScatteredFileWithKeys(pixels.Rows(), SealedInput{"sealed.txt", 0, 0, sealedFile}, salt,
+                              keys);
     test::WriteBmp24(Path("sealed.bmp"), pixels);
     const std::vector<std::string> hide = {
         "hide",      "--cover",        Path("sealed.bmp"), "--file",  Path("classic.txt"),
@@ -248,7 +260,7 @@ TEST_F(CliSealed, InfoShowsASealedFileToItsPasswordOnly) {
          "container: sealed\nname: two\\u{000A}lines.txt\nsize: 500\nmodified: "
          "2009-02-13T23:31:30Z\n"
          "room: " +
-             std::to_string(SealedCapacity(120, 90) - 500) + "\n"},
+             std::to_string(lastRooms_.Largest - 500) + "\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> info = {"info", "--image", picture};

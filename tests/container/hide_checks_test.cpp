@@ -74,11 +74,13 @@ TEST(HideChecks, OnlyAPlainStoredNameIsUsed) {
 
 // A picture too small to seal anything says so, instead of "File is 0, but i can write 0".
 TEST(HideChecks, ASealedRefusalSaysWhatIsMissing) {
-    const std::string tooSmall = SealedTooBigMessage(0, 10, 10);
-    EXPECT_NE(tooSmall.find("(10 x 10) is too small for the sealed container"), std::string::npos)
+    const std::string tooSmall = SealedTooBigMessage(0, SealedRooms{}, 10, 10);
+    EXPECT_NE(tooSmall.find("(10 x 10) has too few samples that can change for the sealed "
+                            "container"),
+              std::string::npos)
         << tooSmall;
     EXPECT_EQ(tooSmall.find("i can write 0"), std::string::npos) << tooSmall;
-    const std::string tooBig = SealedTooBigMessage(5000, 64, 48);
+    const std::string tooBig = SealedTooBigMessage(5000, SealedRooms{400, 801}, 64, 48);
     EXPECT_NE(tooBig.find("File is 5000, but i can write 801 sealed"), std::string::npos) << tooBig;
 }
 

@@ -120,7 +120,7 @@ TEST(SealedStream, CountsMessagesAndOverhead) {
     }
 }
 
-TEST(SealedCapacity, IsTheLargestFileWhoseStreamFitsTheDataBits) {
+TEST(SealedScatteredCapacity, IsTheLargestFileWhoseStreamFitsTheDataBits) {
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1},
                                                                         {30, 30},
                                                                         {31, 31},
@@ -134,20 +134,18 @@ TEST(SealedCapacity, IsTheLargestFileWhoseStreamFitsTheDataBits) {
             (SampleCount(width, height) -
              std::min<std::uint64_t>(SampleCount(width, height), kSealedSaltBits)) /
             8;
-        const std::int64_t capacity = SealedCapacity(width, height);
+        const std::int64_t capacity = SealedScatteredCapacity(width, height);
+        EXPECT_EQ(capacity, SealedFileForStream(bytes));
         if (capacity < 0) {
             EXPECT_GT(SealedStreamBytes(0), bytes);
-            EXPECT_FALSE(SealedFits(0, width, height));
             continue;
         }
         const auto fits = static_cast<std::uint64_t>(capacity);
         EXPECT_LE(SealedStreamBytes(fits), bytes);
         EXPECT_GT(SealedStreamBytes(fits + 1), bytes);
-        EXPECT_TRUE(SealedFits(fits, width, height));
-        EXPECT_FALSE(SealedFits(fits + 1, width, height));
     }
-    // One bit a sample: a 12-megapixel picture carries a little under 4.5 MiB.
-    EXPECT_EQ(SealedCapacity(4000, 3000), 4498493);
+    // One bit a sample: a 12-megapixel picture carried a little under 4.5 MiB.
+    EXPECT_EQ(SealedScatteredCapacity(4000, 3000), 4498493);
 }
 
 TEST(SealedInfo, RoundTripsAndRefusesWhatNoWriterMakes) {
@@ -156,33 +154,35 @@ TEST(SealedInfo, RoundTripsAndRefusesWhatNoWriterMakes) {
     info.Size = 0x0102030405060708ull;
     info.ModifiedSeconds = -86400;
     info.ModifiedNanoseconds = 999999999;
-    auto bytes = EncodeSealedInfo(info);
+    auto bytes = EncodeSealedInfo(info, kSealedScatteredVersion);
     ASSERT_EQ(bytes.size(), 277u);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[1], info.Name.size());
-    const auto back = DecodeSealedInfo(bytes.data());
+    EXPECT_EQ(EncodeSealedInfo(info, kSealedAdaptiveVersion)[0], 2);
+    const auto back = DecodeSealedInfo(bytes.data(), kSealedScatteredVersion);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Name, info.Name);
     EXPECT_EQ(back->Size, info.Size);
     EXPECT_EQ(back->ModifiedSeconds, info.ModifiedSeconds);
     EXPECT_EQ(back->ModifiedNanoseconds, info.ModifiedNanoseconds);
 
+    EXPECT_FALSE(DecodeSealedInfo(bytes.data(), kSealedAdaptiveVersion));
     auto version = bytes;
-    version[0] = 2;
-    EXPECT_FALSE(DecodeSealedInfo(version.data()));
+    version[0] = 3;
+    EXPECT_FALSE(DecodeSealedInfo(version.data(), kSealedAdaptiveVersion));
     auto padding = bytes;
     padding[256] = 1;  // the name field's last byte, past the name
-    EXPECT_FALSE(DecodeSealedInfo(padding.data()));
+    EXPECT_FALSE(DecodeSealedInfo(padding.data(), kSealedScatteredVersion));
     auto nanoseconds = bytes;
     nanoseconds[273] = 0x00;  // 999 999 999 is 3B 9A C9 FF: raise it to 1 000 000 000 and past
     nanoseconds[274] = 0xCA;
-    EXPECT_FALSE(DecodeSealedInfo(nanoseconds.data()));
+    EXPECT_FALSE(DecodeSealedInfo(nanoseconds.data(), kSealedScatteredVersion));
 
     info.ModifiedNanoseconds = 1000000000;
-    EXPECT_THROW(EncodeSealedInfo(info), std::invalid_argument);
+    EXPECT_THROW(EncodeSealedInfo(info, kSealedAdaptiveVersion), std::invalid_argument);
     info.ModifiedNanoseconds = 0;
     info.Name.assign(256, 'a');
-    EXPECT_THROW(EncodeSealedInfo(info), std::invalid_argument);
+    EXPECT_THROW(EncodeSealedInfo(info, kSealedAdaptiveVersion), std::invalid_argument);
 }
 
 TEST(SealedStoredName, KeepsUtf8WholeAndWithinTheField) {

@@ -130,8 +130,8 @@ TEST(SealedSteganalysis, SamplePairAnalysisFindsClassicButNotSealedPictures) {
     RegisterCatalogue();
     test::TempDir dir;
     constexpr int kWidth = 800, kHeight = 600, kCovers = 10;
-    // A tenth of the sealed capacity, the same file for both formats.
-    const auto size = static_cast<std::size_t>(SealedCapacity(kWidth, kHeight) / 10);
+    // A tenth of one bit a sample, the same file for both formats.
+    const auto size = static_cast<std::size_t>(SealedScatteredCapacity(kWidth, kHeight) / 10);
     const auto file = test::SeededBytes(size, 21);
     const auto path = dir / "file.bin";
     test::WriteFileBytes(path, file);

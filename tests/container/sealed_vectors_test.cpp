@@ -6,9 +6,11 @@
 
 #include <sstream>
 
+#include "container/sealed/sealed_adaptive.h"
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_layout.h"
 #include "container/sealed/sealed_permutation.h"
+#include "container/sealed/sealed_samples.h"
 #include "tests/support/hex.h"
 #include "tests/support/kat_file.h"
 
@@ -144,7 +146,7 @@ TEST_F(SealedVectorPicture, OurHidingCarriesTheSaltAndTheFileAtTheSamePositions)
     std::vector<std::uint8_t> hidden = cover_;
     const auto file = FromHex(record_["File"]);
     const std::string name = TextOf(record_["Name"]);
-    SealFileWithKeys(
+    SealScatteredFileWithKeys(
         PixelRows{hidden.data(), 3 * static_cast<std::ptrdiff_t>(width_), width_, height_},
         SealedInput{name, std::stoll(record_["Seconds"]),
                     static_cast<std::uint32_t>(std::stoul(record_["Nanoseconds"])), file},
@@ -171,6 +173,110 @@ TEST_F(SealedVectorPicture, PasswordGivesTheKeysAndOpensThePicture) {
     EXPECT_EQ(derived.Encryption, keys_.Encryption);
     EXPECT_EQ(derived.Position, keys_.Position);
     ExpectTheFile(OpenSealedFile(View(picture_), password));
+}
+
+TEST(SealedVectors, TrellisColumns) {
+    const auto records = Records("trellis-columns");
+    ASSERT_EQ(records.size(), 1u);
+    KatRecord record = records[0];
+    const auto width = static_cast<std::uint32_t>(std::stoul(record["Width"]));
+    const auto expected = Numbers(record["Columns"]);
+    const std::vector<std::uint8_t> columns = TrellisColumnsFor(width);
+    ASSERT_EQ(columns.size(), expected.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) EXPECT_EQ(columns[j], expected[j]) << j;
+}
+
+// Version 2 pictures, colour and grey, made by the second implementation with the keys of the
+// version 1 picture: the program reads them, and its own hide of the same file into the same
+// cover changes only the samples the format gives the stream.
+class SealedAdaptiveVectors : public SealedVectorPicture {
+  protected:
+    struct Picture {
+        KatRecord Record;
+        int Width, Height;
+        bool Grey;
+        std::vector<std::uint8_t> Cover, Sealed;  // rows of RGB pixels without padding
+        ConstPixelRows View(const std::vector<std::uint8_t>& pixels) const {
+            return {pixels.data(), 3 * static_cast<std::ptrdiff_t>(Width), Width, Height};
+        }
+    };
+
+    static std::vector<Picture> Pictures() {
+        std::vector<Picture> pictures;
+        for (KatRecord record : Records("adaptive-picture")) {
+            Picture p{record,
+                      std::stoi(record["Width"]),
+                      std::stoi(record["Height"]),
+                      record["Grey"] == "1",
+                      {},
+                      {}};
+            const std::size_t samples =
+                static_cast<std::size_t>(p.Width) * p.Height * (p.Grey ? 1 : 3);
+            const auto low = FromHex(record["LowBits"]);
+            for (std::size_t s = 0; s < samples; ++s) {
+                const auto cover = static_cast<std::uint8_t>(73 * s + 41);
+                const auto sealed =
+                    static_cast<std::uint8_t>((cover & 0xFE) | ((low[s / 8] >> (s % 8)) & 1));
+                for (int copies = p.Grey ? 3 : 1; copies > 0; --copies) {
+                    p.Cover.push_back(cover);
+                    p.Sealed.push_back(sealed);
+                }
+            }
+            pictures.push_back(std::move(p));
+        }
+        return pictures;
+    }
+};
+
+TEST_F(SealedAdaptiveVectors, TheProgramReadsThem) {
+    auto pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    for (Picture& p : pictures) {
+        SCOPED_TRACE(p.Width);
+        EXPECT_EQ(IsAllGrey(p.View(p.Sealed)), p.Grey);
+        EXPECT_EQ(ReadSealedSalt(p.View(p.Sealed)), salt_);
+        const SampleLayout layout = SampleLayout::Of(p.View(p.Sealed));
+        const SealedSaltPositions salt(layout.Count());
+        const SealedDataPositions data(keys_.Position, salt);
+        const auto expected = Numbers(p.Record["DataPositions"]);
+        for (std::uint64_t i = 0; i < expected.size(); ++i) EXPECT_EQ(data(i), expected[i]) << i;
+        const std::uint64_t bits = 8 * FromHex(p.Record["Stream"]).size();
+        EXPECT_EQ(CodeWidth(bits, data.Bits()), std::stoul(p.Record["CodeWidth"]));
+        const auto found = OpenSealedFileWithKeys(p.View(p.Sealed), keys_);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Info.Name, TextOf(p.Record["Name"]));
+        EXPECT_EQ(found->Info.ModifiedSeconds, std::stoll(p.Record["Seconds"]));
+        EXPECT_EQ(found->Bytes, FromHex(p.Record["File"]));
+        EXPECT_FALSE(OpenSealedFileWithKeys(p.View(p.Cover), keys_));
+    }
+}
+
+TEST_F(SealedAdaptiveVectors, OurHidingUsesOnlyTheFormatsSamples) {
+    for (Picture p : Pictures()) {
+        SCOPED_TRACE(p.Width);
+        std::vector<std::uint8_t> hidden = p.Cover;
+        const auto file = FromHex(p.Record["File"]);
+        SealFileWithKeys(
+            PixelRows{hidden.data(), 3 * static_cast<std::ptrdiff_t>(p.Width), p.Width, p.Height},
+            SealedInput{TextOf(p.Record["Name"]), 0, 0, file}, salt_, keys_);
+        const SampleLayout layout = SampleLayout::Of(p.View(hidden));
+        EXPECT_EQ(layout.Grey(), p.Grey);
+        const SealedSaltPositions salt(layout.Count());
+        const SealedDataPositions data(keys_.Position, salt);
+        const std::uint64_t bits = 8 * SealedStreamBytes(file.size());
+        std::vector<bool> usable(hidden.size(), false);
+        for (int j = 0; j < kSealedSaltBits; ++j) usable[layout.Offset(salt[j])] = true;
+        for (std::uint64_t i = 0; i < kRateFieldSamples + bits * CodeWidth(bits, data.Bits()); ++i)
+            usable[layout.Offset(data(i))] = true;
+        for (std::size_t b = 0; b < hidden.size(); ++b) {
+            // A grey sample's three bytes move together: its offset is the red one.
+            const std::size_t owner = p.Grey ? b - b % 3 : b;
+            if (!usable[owner]) ASSERT_EQ(hidden[b], p.Cover[b]) << "byte " << b;
+        }
+        const auto found = OpenSealedFileWithKeys(p.View(hidden), keys_);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Bytes, file);
+    }
 }
 
 }  // namespace

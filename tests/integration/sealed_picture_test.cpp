@@ -7,6 +7,7 @@
 #include <random>
 #include <utility>
 
+#include "container/sealed/sealed_adaptive.h"
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_layout.h"
 #include "picture/picture_loader.h"
@@ -40,7 +41,7 @@ TEST(SealedPicture, RoundTripsThroughEveryLosslessKind) {
     const SealedKeys keys = DeriveSealedKeys(password, salt);
     const std::string name = "Ünïcödé – 日本語 😀 report.final.txt";
     const auto file = test::SeededBytes(70000, 6);  // two file messages
-    QImage picture = NoiseCover(450, 420);
+    QImage picture = NoiseCover(800, 600);
     SealFileWithKeys(RowsOf(picture), SealedInput{name, 1600000000, 987654321, file}, salt, keys);
 
     struct Kind {
@@ -65,11 +66,13 @@ TEST(SealedPicture, RoundTripsThroughEveryLosslessKind) {
         EXPECT_EQ(found->Info.ModifiedSeconds, 1600000000);
         EXPECT_EQ(found->Info.ModifiedNanoseconds, 987654321u);
 
-        // The last carried bit changed in the loaded picture: nothing is found.
+        // The last coded sample changed in the loaded picture: nothing is found.
         QImage changed = loaded.convertToFormat(QImage::Format_RGB888);
-        const SealedSaltPositions saltPositions(SampleCount(450, 420));
+        const SealedSaltPositions saltPositions(SampleCount(800, 600));
         const SealedDataPositions data(keys.Position, saltPositions);
-        *SampleByte(RowsOf(changed), data(8 * SealedStreamBytes(file.size()) - 1)) ^= 1;
+        const std::uint64_t bits = 8 * SealedStreamBytes(file.size());
+        *SampleByte(RowsOf(changed),
+                    data(kRateFieldSamples + bits * CodeWidth(bits, data.Bits()) - 1)) ^= 1;
         EXPECT_FALSE(OpenSealedFileWithKeys(RowsOf(std::as_const(changed)), keys));
     }
 }
