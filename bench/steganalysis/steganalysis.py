@@ -35,8 +35,8 @@ def parse_args():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", default=os.path.join(REPO, "build", "cli", "lumvault-cli"),
                         help="the lumvault-cli to measure (default: build/cli/lumvault-cli)")
-    parser.add_argument("--cache", default=cache,
-                        help="folder for the covers, stego pictures and results (default: %(default)s)")
+    parser.add_argument("--cache", default=cache, help="folder for the covers, stego pictures "
+                        "and results (default: %(default)s)")
     parser.add_argument("--containers", default="sealed,classic",
                         help="comma-separated --format values (default: %(default)s)")
     parser.add_argument("--rates", default="10,50,100",
