@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sealed container on a 12-megapixel picture (4000 x 3000) with a 1 MiB file: the Argon2id
-// key derivation, then hiding and revealing without it, each with its time and peak resident
-// memory. The aims: hiding or revealing takes the Argon2id time plus at most 1 s, and memory stays
-// within the bitmap + 2 x the file + 300 MiB. Run on an idle machine for figures worth keeping.
+// key derivation, then hiding and revealing without it in version 2 (the one every hide writes)
+// and in version 1 (one bit a sample, for comparison), each with its time and peak resident
+// memory. The aims: version 2 hides within the Argon2id time plus 3 s and reveals within it plus
+// 1 s, and memory stays within the bitmap + 2 x the file + 300 MiB. Run on an idle machine for
+// figures worth keeping.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +70,7 @@ int Run() {
         salt = RandomSealedSalt();
         keys = DeriveSealedKeys(password, salt);
     });
+    const std::vector<std::uint8_t> cover = bitmap;
     const Phase hide = Measure([&] {
         SealFileWithKeys(rows, SealedInput{"payload.bin", 0, 0, file}, salt, keys);
     });
@@ -78,6 +81,18 @@ int Run() {
     });
     const Phase whole = Measure([&] {
         const auto found = OpenSealedFile(view, password);
+        same = same && found && found->Bytes == file;
+    });
+    std::size_t changed = 0;
+    for (std::size_t s = 0; s < bitmap.size(); ++s) changed += bitmap[s] != cover[s];
+    std::copy(cover.begin(), cover.end(), bitmap.begin());
+    const Phase hideFirst = Measure([&] {
+        SealScatteredFileWithKeys(rows, SealedInput{"payload.bin", 0, 0, file}, salt, keys);
+    });
+    std::size_t changedFirst = 0;
+    for (std::size_t s = 0; s < bitmap.size(); ++s) changedFirst += bitmap[s] != cover[s];
+    const Phase revealFirst = Measure([&] {
+        const auto found = OpenSealedFileWithKeys(view, keys);
         same = same && found && found->Bytes == file;
     });
     if (!same) {
@@ -95,14 +110,18 @@ int Run() {
                     phase.PeakMiB);
     };
     row("Argon2id key derivation", derive);
-    row("hide without derivation", hide);
-    row("reveal without derivation", reveal);
-    row("reveal from the password", whole);
+    row("v2 hide without derivation", hide);
+    row("v2 reveal without derivation", reveal);
+    row("v2 reveal from the password", whole);
+    row("v1 hide without derivation", hideFirst);
+    row("v1 reveal without derivation", revealFirst);
+    std::printf("samples changed: version 2 %zu, version 1 %zu\n", changed, changedFirst);
     std::printf("resident before the work: %.1f MiB (bitmap %.1f MiB, file %.1f MiB)\n", baseMiB,
                 bitmapMiB, static_cast<double>(kFileBytes) / kMiB);
-    const bool fast = hide.Seconds <= 1.0 && reveal.Seconds <= 1.0;
-    const double peak = std::max({derive.PeakMiB, hide.PeakMiB, reveal.PeakMiB, whole.PeakMiB});
-    std::printf("aim: hide and reveal within Argon2id + 1 s: %s\n", fast ? "met" : "NOT met");
+    const bool fast = hide.Seconds <= 3.0 && reveal.Seconds <= 1.0;
+    const double peak = std::max({derive.PeakMiB, hide.PeakMiB, reveal.PeakMiB, whole.PeakMiB,
+                                  hideFirst.PeakMiB, revealFirst.PeakMiB});
+    std::printf("aim: v2 hide within Argon2id + 3 s, reveal + 1 s: %s\n", fast ? "met" : "NOT met");
     std::printf("aim: peak %.1f MiB within %.1f MiB (bitmap + 2 x file + 300): %s\n", peak,
                 boundMiB, peak <= boundMiB ? "met" : "NOT met");
     return 0;
