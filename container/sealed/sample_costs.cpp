@@ -58,6 +58,7 @@ SampleCosts::SampleCosts(ConstPixelRows picture, const SampleLayout& layout)
     if (!layout.Grey()) {
         const std::int64_t coloured = FirstColouredPixel(picture);
         if (coloured >= 0) {
+            guarded_ = 3 * static_cast<std::uint64_t>(coloured);
             std::fill_n(costs_.begin() + 3 * coloured, 3, kWetCost);
         }
     }

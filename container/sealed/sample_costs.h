@@ -16,6 +16,9 @@
 namespace lumvault {
 
 inline constexpr float kWetCost = std::numeric_limits<float>::infinity();
+// What a clipped sample costs when the code finds no answer without it: so dear that the fewest
+// possible change, yet finite.
+inline constexpr float kLastResortCost = 1e30f;
 
 class SampleCosts {
   public:
@@ -23,9 +26,16 @@ class SampleCosts {
 
     float operator()(std::uint64_t sample) const { return costs_[sample]; }
     bool Wet(std::uint64_t sample) const { return costs_[sample] == kWetCost; }
+    // The cost when wet samples leave no answer: a clipped sample may then change at the last
+    // resort cost; the first coloured pixel's never.
+    float LastResort(std::uint64_t sample) const {
+        return Wet(sample) && (sample < guarded_ || sample >= guarded_ + 3) ? kLastResortCost
+                                                                           : costs_[sample];
+    }
 
   private:
     std::vector<float> costs_;  // by sample number
+    std::uint64_t guarded_ = ~std::uint64_t{0} - 3;  // the first coloured pixel's first sample
 };
 
 // The samples that are not wet, by the rules above, without the costs' work.

@@ -136,9 +136,11 @@ void WriteWidth(PixelRows picture, const SampleLayout& layout, const SampleCosts
         if (parity == 0) continue;
         std::size_t cheapest = from;
         for (std::size_t j = from; j < from + kRateGroupSamples; ++j) {
-            if (costs(field.Samples[j]) < costs(field.Samples[cheapest])) cheapest = j;
+            if (costs.LastResort(field.Samples[j]) < costs.LastResort(field.Samples[cheapest])) {
+                cheapest = j;
+            }
         }
-        if (costs.Wet(field.Samples[cheapest])) {
+        if (costs.LastResort(field.Samples[cheapest]) == kWetCost) {
             throw std::runtime_error("the picture has too few samples that can change");
         }
         StepSample(picture.Data, layout, field.Offsets[cheapest], coins);
@@ -199,7 +201,13 @@ void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const Sa
         for (std::size_t j = 0; j < sampleCosts.size(); ++j)
             sampleCosts[j] = costs(cover.Samples[j]);
         const std::vector<std::uint8_t> message = BitsOf(stream, segment.FirstBit, segment.Bits);
-        const auto stego = EmbedSyndrome(cover.Bits, sampleCosts, message, columns);
+        auto stego = EmbedSyndrome(cover.Bits, sampleCosts, message, columns);
+        if (!stego) {
+            // Too many clipped samples here for the code: change the fewest of them it must.
+            for (std::size_t j = 0; j < sampleCosts.size(); ++j)
+                sampleCosts[j] = costs.LastResort(cover.Samples[j]);
+            stego = EmbedSyndrome(cover.Bits, sampleCosts, message, columns);
+        }
         if (!stego) throw std::runtime_error("the picture has too few samples that can change");
         for (std::size_t j = 0; j < stego->size(); ++j) {
             if ((*stego)[j] != cover.Bits[j]) StepSample(picture.Data, layout, cover.Offsets[j], coins);

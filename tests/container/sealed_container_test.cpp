@@ -326,5 +326,27 @@ TEST(SealedContainer, AClippedSkyKeepsEverySampleThroughARealHide) {
     EXPECT_EQ(found->Bytes, bytes);
 }
 
+// Up to its largest room a mostly clipped picture still takes a file: where the code finds no
+// answer around the clipped samples, it changes the fewest of them it must.
+TEST(SealedContainer, AMostlyClippedPictureTakesItsLargestFileChangingFewClippedSamples) {
+    MemoryPicture picture(200, 160, 16);
+    for (int k = 0; k < 200 * 110; ++k) picture.SetColour(k, 0xFFFFFF);
+    const MemoryPicture cover = picture;
+    const SealedRooms rooms = SealedRoomsOf(picture.View());
+    ASSERT_GT(rooms.Largest, 0);
+    const auto bytes = SeededBytes(static_cast<std::size_t>(rooms.Largest), 17);
+    const SealedKeys keys = FixedKeys(8);
+    SealFileWithKeys(picture.Rows(), InputOf("full.bin", bytes), kSalt, keys);
+    const auto found = OpenSealedFileWithKeys(picture.View(), keys);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Bytes, bytes);
+    std::size_t inSky = 0, elsewhere = 0;
+    for (int k = 0; k < 200 * 160; ++k) {
+        const bool changed = picture.Colour(k) != cover.Colour(k);
+        (k < 200 * 109 ? inSky : elsewhere) += changed ? 1 : 0;
+    }
+    EXPECT_LT(inSky * 20, elsewhere) << inSky << " in the sky, " << elsewhere << " elsewhere";
+}
+
 }  // namespace
 }  // namespace lumvault
