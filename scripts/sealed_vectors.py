@@ -215,6 +215,13 @@ def numbers(values):
     return " ".join(str(v) for v in values)
 
 
+def file_lines(name, content, seconds, nanoseconds, stream, low_bytes):
+    """The lines every picture record ends with: the file, the stream and the low bits."""
+    return ["Name = " + hexs(name), "Size = %d" % len(content), "Seconds = %d" % seconds,
+            "Nanoseconds = %d" % nanoseconds, "File = " + hexs(content),
+            "Stream = " + hexs(stream), "LowBits = " + hexs(low_bytes), ""]
+
+
 def main():
     target = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                           pathlib.Path(__file__).resolve().parent.parent /
@@ -267,15 +274,7 @@ def main():
         "EncryptionKey = " + hexs(encryption_key),
         "PositionKey = " + hexs(position_key),
         "DataPositions = " + numbers(positions(i) for i in range(64)),
-        "Name = " + hexs(name),
-        "Size = %d" % len(content),
-        "Seconds = %d" % seconds,
-        "Nanoseconds = %d" % nanoseconds,
-        "File = " + hexs(content),
-        "Stream = " + hexs(stream),
-        "LowBits = " + hexs(low_bytes),
-        "",
-    ]
+    ] + file_lines(name, content, seconds, nanoseconds, stream, low_bytes)
     columns = trellis_columns(20)
     lines += ["Kind = trellis-columns", "Width = 20", "Columns = " + numbers(columns), ""]
 
@@ -302,15 +301,7 @@ def main():
             "DataPositions = " + numbers(positions(i) for i in range(64)),
             "CodeWidth = %d" % code_width,
             "Changed = %d" % changed,
-            "Name = " + hexs(name),
-            "Size = %d" % len(content),
-            "Seconds = %d" % seconds,
-            "Nanoseconds = %d" % nanoseconds,
-            "File = " + hexs(content),
-            "Stream = " + hexs(stream),
-            "LowBits = " + hexs(low_bytes),
-            "",
-        ]
+        ] + file_lines(name, content, seconds, nanoseconds, stream, low_bytes)
     target.write_text("\n".join(lines))
     print("wrote", target)
 
