@@ -121,8 +121,9 @@ void TForm2::BuildControls() {
         containers << QString::fromLatin1(row.Label);
     formatList_ = AddList(this, "CBFormat", containers, QRect(8, 271, 292, 21));
     formatList_->setToolTip(QStringLiteral(
-        "Sealed, the default: the changes are spread thinly over the whole picture, the file "
-        "keeps its full name and time, only its password finds it, and without the password the "
+        "Sealed, the default: few samples change, each by one level, where the photo's texture "
+        "hides them (never a clipped sky; a grey picture stays grey), the file keeps its full "
+        "name and time, only its password finds it, and without the password the "
         "picture reads like one with nothing hidden. Classic: the file goes into the top rows "
         "and its name and size show to anyone. Catch tries both."));
     formatList_->setAccessibleName(QStringLiteral("Container for hiding"));

@@ -37,8 +37,8 @@ struct SettingDefaults {
     static constexpr const char* WebAddress = "";
     // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
     static constexpr const char* Folder = "";
-    // Sealed: its changes are spread thinly over the whole picture and nothing shows without the
-    // password, where the classic container fills the top rows and shows its name and size.
+    // Sealed: few samples change, where the picture's texture hides them, and nothing shows
+    // without the password, where the classic container fills the top rows and shows its name and size.
     static constexpr const char* Format = HidingContainerWord(HidingContainer::Sealed);
     // Off: EXIF and XMP can tell where and when a photo was taken.
     static constexpr std::int32_t KeepMetadata = 0;
