@@ -22,29 +22,40 @@ static_assert(kTrellisHeight == 7, "the columns are made for seven rows");
 
 // The samples of positions [first, first + count): where they lie in the rows and their low
 // bits. Each position is computed and its cache line requested a batch ahead of its use.
+// With costs, each sample's cost too.
 struct Gathered {
     std::vector<std::ptrdiff_t> Offsets;
     std::vector<std::uint64_t> Samples;
     std::vector<std::uint8_t> Bits;
+    std::vector<float> Costs;
 };
 
 void Gather(const std::uint8_t* data, const SampleLayout& layout,
             const SealedDataPositions& positions, std::uint64_t first, std::size_t count,
-            Gathered& out) {
+            Gathered& out, const SampleCosts* costs = nullptr) {
     out.Offsets.resize(count);
     out.Samples.resize(count);
     out.Bits.resize(count);
+    if (costs != nullptr) out.Costs.resize(count);
     constexpr std::size_t kBatch = 512;
     for (std::size_t done = 0; done < count; done += kBatch) {
         const std::size_t now = std::min(kBatch, count - done);
+        positions.Samples(first + done, now, out.Samples.data() + done);
         for (std::size_t k = done; k < done + now; ++k) {
-            out.Samples[k] = positions(first + k);
             out.Offsets[k] = layout.Offset(out.Samples[k]);
             __builtin_prefetch(data + out.Offsets[k]);
         }
         for (std::size_t k = done; k < done + now; ++k) out.Bits[k] = data[out.Offsets[k]] & 1u;
+        if (costs == nullptr) continue;
+        for (std::size_t k = done; k < done + now; ++k) out.Costs[k] = (*costs)(out.Samples[k]);
     }
 }
+
+// What a thread keeps from one segment to the next, so large buffers are had once.
+struct SegmentScratch {
+    Coins Steps;
+    Gathered Samples;
+};
 
 std::vector<std::uint8_t> BitsOf(std::span<const std::uint8_t> bytes, std::uint64_t first,
                                  std::size_t count) {
@@ -56,7 +67,7 @@ std::vector<std::uint8_t> BitsOf(std::span<const std::uint8_t> bytes, std::uint6
     return bits;
 }
 
-// Runs work(segment, coins) for every segment, the upper half on a second thread when there
+// Runs work(segment, scratch) for every segment, the upper half on a second thread when there
 // are two; the segments' samples are all different, so the threads never meet. The control
 // hears the segments done from this thread, and a stop ends both threads between segments.
 template <typename Work>
@@ -64,9 +75,10 @@ void ForEachSegment(std::uint64_t segments, const WorkControl& control, const Wo
     std::atomic<std::uint64_t> done{0};
     std::atomic<bool> stopped{false};
     // Only the calling thread reports, noting in `reported` what it last said.
-    auto run = [&](std::uint64_t from, std::uint64_t to, Coins& coins, std::uint64_t* reported) {
+    auto run = [&](std::uint64_t from, std::uint64_t to, SegmentScratch& scratch,
+                   std::uint64_t* reported) {
         for (std::uint64_t g = from; g < to && !stopped; ++g) {
-            work(g, coins);
+            work(g, scratch);
             const std::uint64_t now = ++done;
             if (reported != nullptr && now != *reported) {
                 *reported = now;
@@ -81,9 +93,9 @@ void ForEachSegment(std::uint64_t segments, const WorkControl& control, const Wo
     if (half > 0) {
         try {
             upper = std::thread([&] {
-                Coins coins;
+                SegmentScratch scratch;
                 try {
-                    run(half, segments, coins, nullptr);
+                    run(half, segments, scratch, nullptr);
                 } catch (...) {
                     upperError = std::current_exception();
                     stopped = true;
@@ -93,10 +105,10 @@ void ForEachSegment(std::uint64_t segments, const WorkControl& control, const Wo
             // No thread to be had: this one does all.
         }
     }
-    Coins coins;
+    SegmentScratch scratch;
     std::uint64_t reported = 0;
     try {
-        run(0, upper.joinable() ? half : segments, coins, &reported);
+        run(0, upper.joinable() ? half : segments, scratch, &reported);
     } catch (...) {
         stopped = true;
         if (upper.joinable()) upper.join();
@@ -192,25 +204,24 @@ void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const Sa
     const std::vector<std::uint8_t> columns = TrellisColumnsFor(width);
     const std::uint64_t perSegment = SegmentBits(width);
     const std::uint64_t segments = (streamBits + perSegment - 1) / perSegment;
-    ForEachSegment(segments, control, [&](std::uint64_t g, Coins& coins) {
+    ForEachSegment(segments, control, [&](std::uint64_t g, SegmentScratch& scratch) {
         const Segment segment = SegmentAt(g, width, streamBits);
-        Gathered cover;
+        Gathered& cover = scratch.Samples;
         Gather(picture.Data, layout, positions, segment.FirstPosition, segment.Bits * width,
-               cover);
-        std::vector<float> sampleCosts(cover.Samples.size());
-        for (std::size_t j = 0; j < sampleCosts.size(); ++j)
-            sampleCosts[j] = costs(cover.Samples[j]);
+               cover, &costs);
         const std::vector<std::uint8_t> message = BitsOf(stream, segment.FirstBit, segment.Bits);
-        auto stego = EmbedSyndrome(cover.Bits, sampleCosts, message, columns);
+        auto stego = EmbedSyndrome(cover.Bits, cover.Costs, message, columns);
         if (!stego) {
             // Too many clipped samples here for the code: change the fewest of them it must.
-            for (std::size_t j = 0; j < sampleCosts.size(); ++j)
-                sampleCosts[j] = costs.LastResort(cover.Samples[j]);
-            stego = EmbedSyndrome(cover.Bits, sampleCosts, message, columns);
+            for (std::size_t j = 0; j < cover.Costs.size(); ++j)
+                cover.Costs[j] = costs.LastResort(cover.Samples[j]);
+            stego = EmbedSyndrome(cover.Bits, cover.Costs, message, columns);
         }
         if (!stego) throw std::runtime_error("the picture has too few samples that can change");
         for (std::size_t j = 0; j < stego->size(); ++j) {
-            if ((*stego)[j] != cover.Bits[j]) StepSample(picture.Data, layout, cover.Offsets[j], coins);
+            if ((*stego)[j] != cover.Bits[j]) {
+                StepSample(picture.Data, layout, cover.Offsets[j], scratch.Steps);
+            }
         }
     });
 }
@@ -242,9 +253,9 @@ void AdaptiveStreamSource::Decode(std::uint64_t bytes) {
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(streamBits));
     const std::uint64_t perSegment = SegmentBits(width_);
     const std::uint64_t segments = (streamBits + perSegment - 1) / perSegment;
-    ForEachSegment(segments, WorkControl(), [&](std::uint64_t g, Coins&) {
+    ForEachSegment(segments, WorkControl(), [&](std::uint64_t g, SegmentScratch& scratch) {
         const Segment segment = SegmentAt(g, width_, streamBits);
-        Gathered stego;
+        Gathered& stego = scratch.Samples;
         Gather(picture_.Data, layout_, positions_, segment.FirstPosition, segment.Bits * width_,
                stego);
         ExtractSyndrome(stego.Bits, columns_,

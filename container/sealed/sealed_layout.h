@@ -61,6 +61,11 @@ class SealedDataPositions {
     std::uint64_t operator()(std::uint64_t bit) const {
         return salt_.NonSaltSample(permutation_(bit));
     }
+    // The samples of bits first .. first + count - 1, many at a time.
+    void Samples(std::uint64_t first, std::size_t count, std::uint64_t* out) const {
+        permutation_.MapRange(first, count, out);
+        for (std::size_t k = 0; k < count; ++k) out[k] = salt_.NonSaltSample(out[k]);
+    }
 
   private:
     const SealedSaltPositions& salt_;

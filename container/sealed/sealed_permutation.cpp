@@ -3,6 +3,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "container/sealed/sealed_sodium.h"
@@ -34,6 +36,46 @@ FeistelPermutation::FeistelPermutation(const SealedKey& key, std::uint64_t domai
     table_.resize(words);
     for (std::size_t i = 0; i < words; ++i) table_[i] = LoadLE32(stream.data() + 4 * i);
     sodium_memzero(stream.data(), stream.size());
+}
+
+void FeistelPermutation::MapRange(std::uint64_t first, std::size_t count,
+                                  std::uint64_t* out) const {
+    constexpr std::size_t kLanes = 16;
+    const std::size_t roundWords = std::size_t{1} << half_;
+    const auto lockstep = [&](std::uint64_t* values) {
+        std::array<std::uint32_t, kLanes> left, right;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            left[k] = static_cast<std::uint32_t>(values[k] >> half_);
+            right[k] = static_cast<std::uint32_t>(values[k]) & mask_;
+        }
+        const std::uint32_t* round = table_.data();
+        for (int r = 0; r < kRounds; ++r, round += roundWords) {
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                const std::uint32_t next = left[k] ^ (round[right[k]] & mask_);
+                left[k] = right[k];
+                right[k] = next;
+            }
+        }
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            values[k] = (static_cast<std::uint64_t>(left[k]) << half_) | right[k];
+        }
+    };
+    for (std::size_t done = 0; done < count; done += kLanes) {
+        const std::size_t now = std::min(kLanes, count - done);
+        std::array<std::uint64_t, kLanes> y, walked;
+        // Lanes past the end repeat the last value: they cost a little and write nothing.
+        for (std::size_t k = 0; k < kLanes; ++k) y[k] = first + done + std::min(k, now - 1);
+        lockstep(y.data());
+        for (bool outside = true; outside;) {
+            outside = false;
+            for (std::size_t k = 0; k < kLanes; ++k) outside |= y[k] >= domain_;
+            if (!outside) break;
+            walked = y;
+            lockstep(walked.data());
+            for (std::size_t k = 0; k < kLanes; ++k) y[k] = y[k] >= domain_ ? walked[k] : y[k];
+        }
+        std::copy_n(y.begin(), now, out + done);
+    }
 }
 
 FeistelPermutation::~FeistelPermutation() {

@@ -37,6 +37,11 @@ class FeistelPermutation {
         return y;
     }
 
+    // The images of first .. first + count - 1 into out: the same values as one at a time, but
+    // sixteen networks run side by side, so their table reads overlap instead of waiting on
+    // one another, and cycle walking takes no branch a value.
+    void MapRange(std::uint64_t first, std::size_t count, std::uint64_t* out) const;
+
     // The network on all 2^(2h) values, without cycle walking.
     std::uint64_t Network(std::uint64_t x) const {
         std::uint32_t left = static_cast<std::uint32_t>(x >> half_);

@@ -22,8 +22,10 @@ class OffsetBatch {
 
     // Offsets of the bits of the next `bytes` (at most kBytes) stream bytes.
     const std::ptrdiff_t* Next(std::size_t bytes) {
+        positions_.Samples(next_, 8 * bytes, samples_.data());
+        next_ += 8 * bytes;
         for (std::size_t i = 0; i < 8 * bytes; ++i) {
-            offsets_[i] = layout_.Offset(positions_(next_++));
+            offsets_[i] = layout_.Offset(samples_[i]);
             __builtin_prefetch(data_ + offsets_[i]);
         }
         return offsets_.data();
@@ -34,6 +36,7 @@ class OffsetBatch {
     const SampleLayout& layout_;
     const SealedDataPositions& positions_;
     std::uint64_t next_;
+    std::array<std::uint64_t, 8 * kBytes> samples_{};
     std::array<std::ptrdiff_t, 8 * kBytes> offsets_{};
 };
 
