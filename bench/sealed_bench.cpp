@@ -3,7 +3,8 @@
 // key derivation, then hiding and revealing without it in version 2 (the one every hide writes)
 // and in version 1 (one bit a sample, for comparison), each with its time and peak resident
 // memory. The aims: version 2 hides within the Argon2id time plus 3 s and reveals within it plus
-// 1 s, and memory stays within the bitmap + 2 x the file + 300 MiB. Run on an idle machine for
+// 1 s, and memory stays within the bitmap + 2 x the file + 300 MiB (and the bitmap's copy the
+// benchmark keeps to start version 1 from). Run on an idle machine for
 // figures worth keeping.
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,8 @@ int Run() {
     for (auto& b : file) b = static_cast<std::uint8_t>(grain());
     const PixelRows rows{bitmap.data(), 3 * static_cast<std::ptrdiff_t>(kWidth), kWidth, kHeight};
     const ConstPixelRows view{rows.Data, rows.Stride, rows.Width, rows.Height};
+    // The cover again, to start version 1 from: the bound counts it with the bitmap.
+    const std::vector<std::uint8_t> cover = bitmap;
     const double baseMiB = ResidentMemoryMiB();
     const std::string password = "correct horse battery staple";
 
@@ -70,7 +73,6 @@ int Run() {
         salt = RandomSealedSalt();
         keys = DeriveSealedKeys(password, salt);
     });
-    const std::vector<std::uint8_t> cover = bitmap;
     const Phase hide = Measure([&] {
         SealFileWithKeys(rows, SealedInput{"payload.bin", 0, 0, file}, salt, keys);
     });
@@ -101,7 +103,7 @@ int Run() {
     }
 
     const double bitmapMiB = static_cast<double>(bitmap.size()) / kMiB;
-    const double boundMiB = bitmapMiB + 2 * static_cast<double>(kFileBytes) / kMiB + 300;
+    const double boundMiB = 2 * bitmapMiB + 2 * static_cast<double>(kFileBytes) / kMiB + 300;
     std::printf("sealed container, %d x %d picture, %zu KiB file\n", kWidth, kHeight,
                 kFileBytes / 1024);
     std::printf("%-28s %9s %14s %10s\n", "phase", "seconds", "processor s", "peak MiB");
@@ -122,7 +124,7 @@ int Run() {
     const double peak = std::max({derive.PeakMiB, hide.PeakMiB, reveal.PeakMiB, whole.PeakMiB,
                                   hideFirst.PeakMiB, revealFirst.PeakMiB});
     std::printf("aim: v2 hide within Argon2id + 3 s, reveal + 1 s: %s\n", fast ? "met" : "NOT met");
-    std::printf("aim: peak %.1f MiB within %.1f MiB (bitmap + 2 x file + 300): %s\n", peak,
+    std::printf("aim: peak %.1f MiB within %.1f MiB (2 x bitmap + 2 x file + 300): %s\n", peak,
                 boundMiB, peak <= boundMiB ? "met" : "NOT met");
     return 0;
 }
