@@ -12,7 +12,7 @@ namespace lumvault {
 inline constexpr qsizetype kPngSignatureBytes = 8;
 // Length, type and CRC around a chunk's data.
 inline constexpr qsizetype kPngChunkOverhead = 12;
-// No chunk may be longer (PNG specification, 5.3).
+// No chunk may be longer: PNG chunk lengths have 31 bits.
 inline constexpr std::uint32_t kMaxPngChunkBytes = 0x7FFFFFFF;
 
 bool HasPngSignature(const QByteArray& data);

@@ -155,12 +155,13 @@ void SavePng(const QImage& image, const QString& path, const CoverExtras& extras
     }
     const PngPicture picture{rgb, extras.Alpha, SavesAsGrey(rgb, extras.IccProfile),
                              extras.Density};
+    // One step at a time, so that at most two copies of the file are held at once.
+    QByteArray encoded = Encode(picture, path);
+    encoded = WithIdatChunksOf(encoded, extras.PngIdatChunkBytes);
     // The profile goes in as it was stored: libpng checks a profile against the colour type
     // and refuses some that the cover held.
-    const QByteArray encoded = WithCoverMetadata(
-        WithPngIccProfile(WithIdatChunksOf(Encode(picture, path), extras.PngIdatChunkBytes),
-                          extras.IccProfile),
-        extras.Metadata, path);
+    encoded = WithPngIccProfile(encoded, extras.IccProfile);
+    encoded = WithCoverMetadata(encoded, extras.Metadata, path);
     ReplacingFile file(path);
     file.Write(encoded.constData(), encoded.size());
     file.Commit();
