@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture/raster/png_chunks.h"
+
 namespace lumvault {
 namespace {
 
@@ -38,13 +40,6 @@ constexpr int kStartOfScan = 0xDA;
 
 bool IsRestart(int marker) {
     return marker >= 0xD0 && marker <= 0xD7;
-}
-
-std::uint32_t BigEndian32(const QByteArray& b, qsizetype at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
 }
 
 std::uint32_t LittleEndian32(const QByteArray& b, qsizetype at) {
@@ -98,15 +93,10 @@ std::int64_t JpegDataBytes(QIODevice& file, std::int64_t enough) {
 }
 
 std::int64_t PngDataBytes(const QByteArray& png) {
-    constexpr qsizetype kSignatureBytes = 8;
     std::int64_t count = 0;
-    for (qsizetype at = kSignatureBytes; png.size() - at >= 12;) {
-        const std::int64_t length = BigEndian32(png, at);
-        if (std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0) {
-            count += std::min<std::int64_t>(length, png.size() - at - 12);
-        }
-        if (std::memcmp(png.constData() + at + 4, "IEND", 4) == 0) break;
-        at += 12 + static_cast<qsizetype>(std::min<std::int64_t>(length, png.size()));
+    for (PngChunkWalk walk(png); walk.AtChunk(); walk.Next()) {
+        if (walk.Chunk().Is("IDAT")) count += walk.Chunk().DataInFile;
+        if (walk.Chunk().Is("IEND")) break;
     }
     return count;
 }

@@ -9,6 +9,7 @@
 #include "picture/raster/jpeg_reader.h"
 #include "picture/raster/png_check.h"
 #include "picture/raster/png_icc.h"
+#include "picture/raster/png_layout.h"
 #include "picture/raster/qt_reader.h"
 #include "picture/raster/webp_file.h"
 #include "picture/tiff/tiff_reader.h"
@@ -20,8 +21,14 @@ namespace {
 // refuses it first.
 CoverPicture LoadBmp(const QString& path) {
     const QByteArray data = ReadPictureFile(path);
-    CheckBmpStructure(data, path);
-    return DecodeWithQt(data, "bmp", path, data.size());
+    const BmpHeaderFacts header = CheckBmpStructure(data, path);
+    CoverPicture cover = DecodeWithQt(data, "bmp", path, data.size());
+    cover.Extras.PaletteCover = header.BitsPerPixel <= 8;
+    if (header.XPelsPerMetre > 0 && header.YPelsPerMetre > 0) {
+        cover.Extras.Density = PixelDensity{static_cast<std::uint32_t>(header.XPelsPerMetre),
+                                            static_cast<std::uint32_t>(header.YPelsPerMetre)};
+    }
+    return cover;
 }
 
 CoverPicture LoadJpeg(const QString& path) {
@@ -43,6 +50,7 @@ CoverPicture LoadPng(const QString& path) {
     CheckPngChunks(data, path);
     CoverPicture cover = DecodeWithQt(data, "png", path, PngDataBytes(data));
     cover.Extras.IccProfile = PngIccProfile(data);
+    ReadPngLayout(data, cover.Extras);
     return cover;
 }
 CoverPicture LoadWebp(const QString& path) {
@@ -52,9 +60,9 @@ CoverPicture LoadWebp(const QString& path) {
     return cover;
 }
 
-// BMP holds 24-bit colours only: no alpha, profile or metadata.
-void SaveBmp(const QImage& image, const QString& path, TiffCompression, const CoverExtras&) {
-    SaveBitmapAsBmp(image, path);
+// BMP holds 24-bit colours only: no alpha, profile or metadata, only the pixel density.
+void SaveBmp(const QImage& image, const QString& path, TiffCompression, const CoverExtras& extras) {
+    SaveBitmapAsBmp(image, path, extras);
 }
 void SaveTiff(const QImage& image, const QString& path, TiffCompression compression,
               const CoverExtras& extras) {

@@ -20,9 +20,11 @@ struct LoadOptions {
 // .jpeg (libjpeg), .tif and .tiff (libtiff's RGBA reader), .wmf (libwmf) and .emf (libemf2svg),
 // the metafiles drawn at their own size. The bitmap is a new QImage::Format_RGB888 picture,
 // upright (JPEG and TIFF orientation tags are applied); beside it the alpha channel of PNG,
-// BMP, TIFF and WebP covers, the ICC profile of JPEG, PNG, TIFF and WebP covers, and with
-// KeepMetadata the EXIF and XMP. A missing, damaged, truncated, oversized or unsupported file
-// throws PictureError naming the file; nothing else is touched.
+// BMP, TIFF and WebP covers, the ICC profile of JPEG, PNG, TIFF and WebP covers, the pixel
+// density of PNG and BMP covers, the IDAT chunk size of PNG covers, whether the cover held
+// palette indices (PaletteCover), and with KeepMetadata the EXIF and XMP. A missing, damaged,
+// truncated, oversized or unsupported file throws PictureError naming the file; nothing else is
+// touched.
 CoverPicture LoadCover(const QString& path, const LoadOptions& options = {});
 
 // The bitmap of LoadCover alone.

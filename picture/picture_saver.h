@@ -17,26 +17,33 @@
 namespace lumvault {
 
 // A 24-bit uncompressed BMP (BITMAPINFOHEADER, rows from the bottom). Any picture is taken;
-// an alpha channel is dropped. BMP keeps nothing of CoverExtras.
-void SaveBitmapAsBmp(const QImage& image, const QString& path);
+// an alpha channel is dropped. Of CoverExtras BMP keeps only a density in pixels per metre (up
+// to 2^31 - 1); its fields are 0 (unstated) otherwise.
+void SaveBitmapAsBmp(const QImage& image, const QString& path, const CoverExtras& extras = {});
 
 // Rows per strip: 262144 bytes of pixels divided by the 3 x width bytes of a row, rounded down,
 // at most height and at least 1. 640 x 480 gives 136 (strips of 136, 136, 136, 72 rows).
 int TiffRowsPerStrip(int width, int height);
 
-// An RGB TIFF with 8 bits a sample, contiguous, in strips of TiffRowsPerStrip rows:
+// An RGB TIFF with 8 bits a sample, contiguous, in strips of TiffRowsPerStrip rows; grey
+// (photometric min-is-black, one sample) when SavesAsGrey (grey_pixels.h) says so, except under
+// PixarLog, whose codec keeps only RGB exactly:
 // Lzw is Compression 5 with Predictor 2; Deflate is 32946 and AdobeDeflate 8, both with ZIP
 // quality 9; PixarLog is 32909 with PixarLog quality 9; any other value sets no compression.
-// With an alpha channel in extras, a fourth sample with ExtraSamples = 2 (unassociated alpha);
-// with a colour profile, tag 34675; with metadata, EXIF and XMP written by Exiv2.
+// With an alpha channel in extras, one more sample with ExtraSamples = 2 (unassociated alpha);
+// with a colour profile, tag 34675; with metadata, EXIF and XMP written by Exiv2. No resolution
+// tags are written.
 // The picture must have 24 or 32 bits a pixel (a fourth byte is dropped). Errors throw
 // PictureError with one of the texts "WriteBitmapToTiff is designed for 24bit and 32bit bitmaps
 // only", "Unable to create file '<path>'" and "Failed to write '<path>'".
 void WriteBitmapToTiff(const QImage& image, const QString& path, TiffCompression compression,
                        const CoverExtras& extras = {});
 
-// A PNG of 8-bit RGB samples (lossless), RGBA with the alpha channel of extras, with an iCCP
-// chunk for its colour profile and its metadata written by Exiv2. Any picture is taken.
+// A PNG written by libpng at its defaults, of 8-bit samples: RGB, or grey (colour type 0) when
+// SavesAsGrey (grey_pixels.h) says so, each with the alpha channel of extras as a further
+// sample (colour types 6 and 4). An iCCP chunk holds the colour profile as stored, a pHYs chunk
+// the density of extras (none when it has none); the IDAT chunks are of its PngIdatChunkBytes.
+// The metadata is written by Exiv2. Any picture is taken.
 void SavePng(const QImage& image, const QString& path, const CoverExtras& extras = {});
 
 // A lossless WebP with the alpha channel (colours under alpha 0 kept), colour profile and

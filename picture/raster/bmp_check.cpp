@@ -60,7 +60,7 @@ bool RleStreamIsComplete(const LittleEndianBytes& bytes, std::int64_t at, const 
 
 }  // namespace
 
-void CheckBmpStructure(const QByteArray& data, const QString& path) {
+BmpHeaderFacts CheckBmpStructure(const QByteArray& data, const QString& path) {
     const LittleEndianBytes bytes(data);
     if (bytes.Size() < kFileHeaderSize + 4 || bytes.U8(0) != 'B' || bytes.U8(1) != 'M') {
         Damaged(path, QStringLiteral("not a BMP file"));
@@ -75,6 +75,7 @@ void CheckBmpStructure(const QByteArray& data, const QString& path) {
     }
 
     BmpLayout bmp;
+    BmpHeaderFacts facts;
     const std::int64_t h = kFileHeaderSize;
     std::uint16_t planes = 0;
     if (headerSize == kCoreHeaderSize) {
@@ -88,7 +89,10 @@ void CheckBmpStructure(const QByteArray& data, const QString& path) {
         planes = bytes.U16(h + 12);
         bmp.bitCount = bytes.U16(h + 14);
         bmp.compression = bytes.U32(h + 16);
+        facts.XPelsPerMetre = bytes.I32(h + 24);
+        facts.YPelsPerMetre = bytes.I32(h + 28);
     }
+    facts.BitsPerPixel = bmp.bitCount;
     const bool topDown = bmp.height < 0;
     bmp.height = std::llabs(bmp.height);
     // The pixels follow their offset; a palette or a gap before them carries none.
@@ -132,6 +136,7 @@ void CheckBmpStructure(const QByteArray& data, const QString& path) {
         complete = pixelOffset + stride * bmp.height <= bytes.Size();
     }
     if (!complete) Damaged(path, QStringLiteral("the file is truncated"));
+    return facts;
 }
 
 }  // namespace lumvault

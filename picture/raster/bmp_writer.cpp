@@ -2,6 +2,7 @@
 // SaveBitmapAsBmp: the 24-bit uncompressed BMP writer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "picture/picture_error.h"
@@ -24,9 +25,15 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     Put16(at + 2, value >> 16);
 }
 
+// The header's fields are signed, 0 for unstated. The bitmap's own density is not used: Qt
+// gives every picture one (3937 pixels a metre), which the cover may not have had.
+std::uint32_t PelsPerMetre(const std::optional<PixelDensity>& density, std::uint32_t value) {
+    return density && density->PerMetre && value <= 0x7FFFFFFF ? value : 0;
+}
+
 }  // namespace
 
-void SaveBitmapAsBmp(const QImage& image, const QString& path) {
+void SaveBitmapAsBmp(const QImage& image, const QString& path, const CoverExtras& extras) {
     const QImage rgb = ToWorkingFormat(image);
     if (rgb.isNull()) {
         throw PictureError(QStringLiteral("Cannot save '%1': there is no picture").arg(path));
@@ -54,8 +61,8 @@ void SaveBitmapAsBmp(const QImage& image, const QString& path) {
     Put16(info + 14, 24);                                 // bits per pixel
     Put32(info + 16, 0);                                  // BI_RGB, uncompressed
     Put32(info + 20, static_cast<std::uint32_t>(pixelBytes));
-    Put32(info + 24, static_cast<std::uint32_t>(rgb.dotsPerMeterX()));
-    Put32(info + 28, static_cast<std::uint32_t>(rgb.dotsPerMeterY()));
+    Put32(info + 24, PelsPerMetre(extras.Density, extras.Density ? extras.Density->X : 0));
+    Put32(info + 28, PelsPerMetre(extras.Density, extras.Density ? extras.Density->Y : 0));
 
     ReplacingFile file(path);
     file.Write(header.data(), header.size());

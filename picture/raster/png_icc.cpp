@@ -7,21 +7,10 @@
 #include <cstring>
 
 #include "picture/icc_profile.h"
+#include "picture/raster/png_chunks.h"
 
 namespace lumvault {
 namespace {
-
-constexpr qsizetype kSignatureSize = 8;
-constexpr qsizetype kChunkOverhead = 12;  // length, type, CRC
-
-std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at;
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
-
-void AppendU32(QByteArray& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.append(static_cast<char>(value >> shift));
-}
 
 // A zlib stream unpacked whole, or empty when it is damaged, incomplete or too large.
 QByteArray Inflate(const char* data, qsizetype size) {
@@ -62,46 +51,37 @@ QByteArray Deflate(const QByteArray& data) {
 }  // namespace
 
 QByteArray PngIccProfile(const QByteArray& png) {
-    qsizetype at = kSignatureSize;
-    while (at + kChunkOverhead <= png.size()) {
-        const std::uint32_t length = U32(png, at);
-        if (length > static_cast<std::uint32_t>(png.size() - at - kChunkOverhead)) return {};
-        const char* type = png.constData() + at + 4;
-        const char* data = type + 4;
-        if (std::memcmp(type, "iCCP", 4) == 0) {
-            // A name of 1 to 79 Latin-1 characters, a zero byte, the compression method (0:
-            // zlib), then the compressed profile.
-            const char* end = static_cast<const char*>(std::memchr(data, 0, length));
-            if (end == nullptr || end == data || end + 2 > data + length || end[1] != 0) return {};
-            return Inflate(end + 2, data + length - (end + 2));
+    for (PngChunkWalk walk(png); walk.AtChunk(); walk.Next()) {
+        const PngChunk& chunk = walk.Chunk();
+        if (!chunk.Whole || chunk.Is("IDAT") || chunk.Is("IEND")) return {};
+        if (!chunk.Is("iCCP")) continue;
+        // A name of 1 to 79 Latin-1 characters, a zero byte, the compression method (0: zlib),
+        // then the compressed profile.
+        const char* data = chunk.Data;
+        const char* end = static_cast<const char*>(std::memchr(data, 0, chunk.Length));
+        if (end == nullptr || end == data || end + 2 > data + chunk.Length || end[1] != 0) {
+            return {};
         }
-        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return {};
-        at += kChunkOverhead + length;
+        return Inflate(end + 2, data + chunk.Length - (end + 2));
     }
     return {};
 }
 
 QByteArray WithPngIccProfile(const QByteArray& png, const QByteArray& profile) {
-    if (profile.isEmpty() || png.size() < kSignatureSize + kChunkOverhead) return png;
+    const PngChunkWalk walk(png);
+    if (profile.isEmpty() || !walk.AtChunk() || !walk.Chunk().Whole) return png;
     const QByteArray compressed = Deflate(profile);
     if (compressed.isEmpty()) return png;
-    QByteArray chunk;
-    chunk.append("iCCP", 4);
-    chunk.append("ICC profile", 11);
-    chunk.append('\0');  // the name's end
-    chunk.append('\0');  // compression method 0, zlib
-    chunk.append(compressed);
+    QByteArray data("ICC profile");
+    data.append('\0');  // the name's end
+    data.append('\0');  // compression method 0, zlib
+    data.append(compressed);
 
-    const qsizetype afterHeader = kSignatureSize + kChunkOverhead + U32(png, kSignatureSize);
-    if (afterHeader > png.size()) return png;
+    const qsizetype afterHeader = walk.Chunk().End();
     QByteArray result;
-    result.reserve(png.size() + chunk.size() + 8);
+    result.reserve(png.size() + data.size() + kPngChunkOverhead);
     result.append(png.constData(), afterHeader);
-    AppendU32(result, static_cast<std::uint32_t>(chunk.size() - 4));
-    result.append(chunk);
-    AppendU32(result,
-              static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()),
-                                               static_cast<uInt>(chunk.size()))));
+    AppendPngChunk(result, "iCCP", data.constData(), data.size());
     result.append(png.constData() + afterHeader, png.size() - afterHeader);
     return result;
 }

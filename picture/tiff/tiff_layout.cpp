@@ -12,14 +12,15 @@ constexpr int kPixarLogQuality = 9;
 }  // namespace
 
 // Tags in a fixed order; the codec's own tags only exist once Compression has chosen it. An
-// alpha channel is a fourth sample marked as unassociated alpha: the colours are stored as they
+// alpha channel is one more sample marked as unassociated alpha: the colours are stored as they
 // are, not multiplied by it.
 bool SetTiffTags(TIFF* tif, const TiffLayout& layout) {
     const std::uint16_t extraSamples[] = {EXTRASAMPLE_UNASSALPHA};
     bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.Width)) &&
               TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.Height)) &&
-              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.WithAlpha ? 4 : 3) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                           layout.Grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.Samples()) &&
               TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               (!layout.WithAlpha || TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples));
@@ -52,15 +53,21 @@ void CopyStripSamples(const QImage& rgb, const QImage& alpha, const TiffLayout& 
     const std::size_t rowBytes = layout.RowBytes();
     for (int r = 0; r < rows; ++r, out += rowBytes) {
         const std::uint8_t* in = rgb.constScanLine(firstRow + r);
-        if (!layout.WithAlpha) {
+        if (!layout.WithAlpha && !layout.Grey) {
             std::memcpy(out, in, rowBytes);
             continue;
         }
-        const std::uint8_t* alphaRow = alpha.constScanLine(firstRow + r);
+        const std::uint8_t* alphaRow =
+            layout.WithAlpha ? alpha.constScanLine(firstRow + r) : nullptr;
         std::uint8_t* pixel = out;
-        for (int x = 0; x < layout.Width; ++x, in += 3, pixel += 4) {
-            std::memcpy(pixel, in, 3);
-            pixel[3] = alphaRow[x];
+        for (int x = 0; x < layout.Width; ++x, in += 3) {
+            if (layout.Grey) {
+                *pixel++ = in[0];
+            } else {
+                std::memcpy(pixel, in, 3);
+                pixel += 3;
+            }
+            if (alphaRow != nullptr) *pixel++ = alphaRow[x];
         }
     }
 }

@@ -18,10 +18,12 @@ struct TiffLayout {
     int Height;
     int RowsPerStrip;
     TiffCompression Compression;
-    bool WithAlpha;  // a fourth sample, unassociated alpha
+    bool WithAlpha;  // one more sample, unassociated alpha
+    bool Grey;       // one sample of grey (min-is-black) for the red, green and blue
 
+    int Samples() const { return (Grey ? 1 : 3) + (WithAlpha ? 1 : 0); }
     std::size_t RowBytes() const {
-        return static_cast<std::size_t>(WithAlpha ? 4 : 3) * static_cast<std::size_t>(Width);
+        return static_cast<std::size_t>(Samples()) * static_cast<std::size_t>(Width);
     }
 };
 
@@ -29,8 +31,9 @@ struct TiffLayout {
 // said why through the file's message handler).
 bool SetTiffTags(TIFF* tif, const TiffLayout& layout);
 
-// Rows firstRow .. firstRow + rows - 1 of the RGB888 picture as the strip's samples: RGB, or
-// RGBA with the Alpha8 alpha (not null) when the layout has alpha.
+// Rows firstRow .. firstRow + rows - 1 of the RGB888 picture as the strip's samples: RGB (or
+// the red alone as grey, when the layout is grey), followed in each pixel by the Alpha8 alpha
+// (not null) when the layout has alpha.
 void CopyStripSamples(const QImage& rgb, const QImage& alpha, const TiffLayout& layout,
                       int firstRow, int rows, std::uint8_t* out);
 

@@ -322,6 +322,9 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
         return cover;
     }
 
+    std::uint16_t photometric = 0;
+    const bool palette = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0 &&
+                         photometric == PHOTOMETRIC_PALETTE;
     const std::optional<std::uint16_t> extraSample = TakeAlphaAsStored(tif);
     const bool hasAlpha = IsAlphaSample(extraSample);
     char why[1024] = {};
@@ -345,6 +348,7 @@ CoverPicture ReadTiffCover(const QString& path, std::size_t bandPixels) {
 
     CoverPicture cover;
     cover.Extras.IccProfile = IccProfileOf(tif);
+    cover.Extras.PaletteCover = palette;
     if (turnAfterwards) {
         image = TurnUpright(image, orientation);
         if (hasAlpha) alpha = TurnUpright(alpha, orientation);

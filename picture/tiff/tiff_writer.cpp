@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// WriteBitmapToTiff and its strip layout: RGB TIFF files written through libtiff, their strips
-// compressed on several threads where the processor has several cores.
+// WriteBitmapToTiff and its strip layout: RGB or grey TIFF files written through libtiff, their
+// strips compressed on several threads where the processor has several cores.
 #include "picture/tiff/tiff_writer.h"
 
 #include <tiffio.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "picture/cover_metadata.h"
+#include "picture/grey_pixels.h"
 #include "picture/picture_error.h"
 #include "picture/picture_saver.h"
 #include "picture/replacing_file.h"
@@ -158,11 +159,18 @@ void WriteStripsOnThreads(TIFF* tif, const QImage& rgb, const QImage& alpha,
     }
 }
 
+// libtiff's PixarLog codec gives rows of one or two samples back changed; it keeps three or
+// four exactly.
+bool WritesGrey(const QImage& rgb, const CoverExtras& extras, TiffCompression compression) {
+    return compression != TiffCompression::PixarLog && SavesAsGrey(rgb, extras.IccProfile);
+}
+
 // Writes the whole file into device (positioned at its start).
 void WriteTiff(const QImage& rgb, const CoverExtras& extras, QIODevice& device, const QString& path,
                TiffCompression compression, unsigned threads) {
-    const TiffLayout layout{rgb.width(), rgb.height(), TiffRowsPerStrip(rgb.width(), rgb.height()),
-                            compression, !extras.Alpha.isNull()};
+    const TiffLayout layout{
+        rgb.width(), rgb.height(),           TiffRowsPerStrip(rgb.width(), rgb.height()),
+        compression, !extras.Alpha.isNull(), WritesGrey(rgb, extras, compression)};
     TiffMessages messages(path);
     TiffWriter tiff(TIFFClientOpenExt(QFile::encodeName(path).constData(), "w", &device, ReadProc,
                                       WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,

@@ -4,44 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <cstdint>
+
+#include "tests/picture/png_files.h"
 
 namespace lumvault {
 namespace {
-
-// The CRC-32 of PNG chunks (ISO 3309), bit by bit: a test needs no table.
-std::uint32_t Crc32(const QByteArray& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
-    QByteArray chunk;
-    const auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) chunk.append(static_cast<char>(v >> shift));
-    };
-    put32(static_cast<std::uint32_t>(data.size()));
-    chunk.append(type + data);
-    put32(Crc32(type + data));
-    return chunk;
-}
 
 // A small grey PNG with one more chunk after the signature and the header chunk.
 QByteArray PngWithChunk(const QByteArray& type, const QByteArray& data) {
     QImage picture(8, 8, QImage::Format_RGB888);
     picture.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(picture);
-    png.insert(33, Chunk(type, data));
+    QByteArray png = test::EncodeWithQt(picture, "png");
+    png.insert(33, test::PngChunkBytes(type, data));
     return png;
 }
 

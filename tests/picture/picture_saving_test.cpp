@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,9 @@ TEST(WriteBitmapToTiff, RefusesPicturesOfOtherDepths) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// 24 bits, BITMAPINFOHEADER, uncompressed, rows from the bottom padded to four bytes.
+// 24 bits, BITMAPINFOHEADER, uncompressed, rows from the bottom padded to four bytes; the
+// pixels per metre of the cover's density, and 0 (unstated) without one whatever Qt gives the
+// picture.
 TEST(SaveBitmapAsBmp, WritesAnUncompressed24BitFile) {
     const test::TempDir dir;
     QImage picture(3, 2, QImage::Format_RGB888);
@@ -235,14 +238,30 @@ TEST(SaveBitmapAsBmp, WritesAnUncompressed24BitFile) {
     const std::uint8_t bottom[] = {0x41, 0x42, 0x43, 0x51, 0x52, 0x53, 0x61, 0x62, 0x63};
     std::memcpy(picture.scanLine(0), top, sizeof top);
     std::memcpy(picture.scanLine(1), bottom, sizeof bottom);
-    picture.setDotsPerMeterX(2835);
-    picture.setDotsPerMeterY(2835);
-    SaveBitmapAsBmp(picture, Q(dir / "small.bmp"));
-    EXPECT_EQ(test::ToHex(test::ReadFileBytes(dir / "small.bmp")),
-              "424D4E000000000000003600000028000000030000000200000001001800000000001800"
-              "0000130B0000130B00000000000000000000"
-              "434241535251636261000000"
-              "131211232221333231000000");
+    picture.setDotsPerMeterX(3000);
+    picture.setDotsPerMeterY(3000);
+    const struct {
+        std::optional<PixelDensity> Density;
+        const char* PelsPerMetre;
+    } cases[] = {
+        {PixelDensity{2835, 2835, true}, "130B0000130B0000"},
+        {PixelDensity{3780, 1890, true}, "C40E000062070000"},
+        {std::nullopt, "0000000000000000"},
+        {PixelDensity{2, 1, false}, "0000000000000000"},  // only the pixels' shape
+        {PixelDensity{0x80000000u, 2835, true}, "00000000130B0000"},
+    };
+    for (const auto& c : cases) {
+        CoverExtras extras;
+        extras.Density = c.Density;
+        SaveBitmapAsBmp(picture, Q(dir / "small.bmp"), extras);
+        EXPECT_EQ(test::ToHex(test::ReadFileBytes(dir / "small.bmp")),
+                  "424D4E000000000000003600000028000000030000000200000001001800000000001800"
+                  "0000" +
+                      std::string(c.PelsPerMetre) +
+                      "0000000000000000"
+                      "434241535251636261000000"
+                      "131211232221333231000000");
+    }
 }
 
 TEST(SavePictureByExtension, ChoosesTheWriterByTheLowerCaseExtension) {

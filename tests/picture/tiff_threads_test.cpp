@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Strips compressed on several threads: the file is the one a single thread writes, byte for
-// byte, for every codec with and without alpha, and a write that fails part way is reported as
-// the single-thread writer reports it, without hanging.
+// byte, for every codec in colour and in grey, with and without alpha, and a write that fails
+// part way is reported as the single-thread writer reports it, without hanging.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <tiffio.h>
@@ -58,13 +58,24 @@ QImage RampAndNoiseAlpha() {
     return alpha;
 }
 
-// The samples of the whole picture as the file should hold them: RGB or RGBA, row after row.
-std::vector<std::uint8_t> ExpectedSamples(const QImage& rgb, const QImage& alpha) {
+// The same in grey.
+QImage GreyOf(const QImage& rgb) {
+    QImage grey = rgb.copy();
+    for (int y = 0; y < grey.height(); ++y) {
+        std::uint8_t* p = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x, p += 3) p[1] = p[2] = p[0];
+    }
+    return grey;
+}
+
+// The samples of the whole picture as the file should hold them: RGB or grey, then alpha, row
+// after row.
+std::vector<std::uint8_t> ExpectedSamples(const QImage& rgb, const QImage& alpha, bool grey) {
     std::vector<std::uint8_t> samples;
     for (int y = 0; y < rgb.height(); ++y) {
         for (int x = 0; x < rgb.width(); ++x) {
             const std::uint8_t* pixel = rgb.constScanLine(y) + 3 * x;
-            samples.insert(samples.end(), pixel, pixel + 3);
+            samples.insert(samples.end(), pixel, pixel + (grey ? 1 : 3));
             if (!alpha.isNull()) samples.push_back(alpha.constScanLine(y)[x]);
         }
     }
@@ -99,27 +110,36 @@ const Codec kCodecs[] = {
 
 TEST(TiffOnThreads, WritesTheFileOneThreadWrites) {
     const test::TempDir dir;
-    const QImage picture = NoiseAndRamp();
+    const QImage colour = NoiseAndRamp();
+    const QImage grey = GreyOf(colour);
     const QImage alpha = RampAndNoiseAlpha();
-    const std::vector<std::uint8_t> expectedSamples[] = {ExpectedSamples(picture, {}),
-                                                         ExpectedSamples(picture, alpha)};
     for (const Codec& codec : kCodecs) {
-        for (const bool withAlpha : {false, true}) {
-            CoverExtras extras;
-            extras.IccProfile = QByteArray("not really a colour profile, but kept as it is");
-            if (withAlpha) extras.Alpha = alpha;
-            SCOPED_TRACE(std::string(codec.Name) + (withAlpha ? " with alpha" : "") + ", seed " +
-                         std::to_string(kSeed));
-            const auto reference = dir / "one-thread.tiff";
-            WriteBitmapToTiffOnThreads(picture, Q(reference), codec.Compression, extras, 1);
-            const std::vector<std::uint8_t> expected = test::ReadFileBytes(reference);
-            ASSERT_TRUE(DecodedSamples(reference) == expectedSamples[withAlpha ? 1 : 0]);
-            // Two threads keep four strips ahead, fewer than the picture has; three keep six.
-            for (const unsigned threads : {2u, 3u}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads");
-                const auto path = dir / "threads.tiff";
-                WriteBitmapToTiffOnThreads(picture, Q(path), codec.Compression, extras, threads);
-                EXPECT_TRUE(test::ReadFileBytes(path) == expected);
+        for (const bool inGrey : {false, true}) {
+            for (const bool withAlpha : {false, true}) {
+                const QImage& picture = inGrey ? grey : colour;
+                CoverExtras extras;
+                extras.IccProfile = QByteArray("not really a colour profile, but kept as it is");
+                // Grey pictures are written as grey under a profile for grey alone.
+                if (inGrey) extras.IccProfile.replace(16, 4, "GRAY");
+                if (withAlpha) extras.Alpha = alpha;
+                SCOPED_TRACE(std::string(codec.Name) + (inGrey ? " in grey" : "") +
+                             (withAlpha ? " with alpha" : "") + ", seed " + std::to_string(kSeed));
+                const auto reference = dir / "one-thread.tiff";
+                WriteBitmapToTiffOnThreads(picture, Q(reference), codec.Compression, extras, 1);
+                const std::vector<std::uint8_t> expected = test::ReadFileBytes(reference);
+                // PixarLog keeps grey exactly only as RGB.
+                const bool greySamples = inGrey && codec.Compression != TiffCompression::PixarLog;
+                ASSERT_TRUE(DecodedSamples(reference) ==
+                            ExpectedSamples(picture, extras.Alpha, greySamples));
+                // Two threads keep four strips ahead, fewer than the picture has; three keep
+                // six.
+                for (const unsigned threads : {2u, 3u}) {
+                    SCOPED_TRACE(std::to_string(threads) + " threads");
+                    const auto path = dir / "threads.tiff";
+                    WriteBitmapToTiffOnThreads(picture, Q(path), codec.Compression, extras,
+                                               threads);
+                    EXPECT_TRUE(test::ReadFileBytes(path) == expected);
+                }
             }
         }
     }
