@@ -38,7 +38,8 @@ struct SettingDefaults {
     // Empty: the desktop program's first file dialog opens in the user's Pictures folder.
     static constexpr const char* Folder = "";
     // Sealed: few samples change, where the picture's texture hides them, and nothing shows
-    // without the password, where the classic container fills the top rows and shows its name and size.
+    // without the password, where the classic container fills the top rows and shows its name and
+    // size.
     static constexpr const char* Format = HidingContainerWord(HidingContainer::Sealed);
     // Off: EXIF and XMP can tell where and when a photo was taken.
     static constexpr std::int32_t KeepMetadata = 0;

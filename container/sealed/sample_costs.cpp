@@ -53,7 +53,8 @@ SampleCosts::SampleCosts(ConstPixelRows picture, const SampleLayout& layout)
         float* out = planes == 1 ? costs_.data() : plane.data();
         HillCosts(picture.Data + c, picture.Stride, 3, picture.Width, picture.Height, out);
         if (planes == 1) break;
-        for (std::size_t p = 0; p < pixels; ++p) costs_[3 * p + static_cast<std::size_t>(c)] = out[p];
+        for (std::size_t p = 0; p < pixels; ++p)
+            costs_[3 * p + static_cast<std::size_t>(c)] = out[p];
     }
     if (!layout.Grey()) {
         const std::int64_t coloured = FirstColouredPixel(picture);

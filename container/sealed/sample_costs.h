@@ -30,11 +30,11 @@ class SampleCosts {
     // resort cost; the first coloured pixel's never.
     float LastResort(std::uint64_t sample) const {
         return Wet(sample) && (sample < guarded_ || sample >= guarded_ + 3) ? kLastResortCost
-                                                                           : costs_[sample];
+                                                                            : costs_[sample];
     }
 
   private:
-    std::vector<float> costs_;  // by sample number
+    std::vector<float> costs_;                       // by sample number
     std::uint64_t guarded_ = ~std::uint64_t{0} - 3;  // the first coloured pixel's first sample
 };
 

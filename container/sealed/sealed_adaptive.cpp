@@ -195,8 +195,8 @@ std::vector<std::uint8_t> TrellisColumnsFor(std::uint32_t width) {
 }
 
 void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
-                         const SealedDataPositions& positions,
-                         std::span<const std::uint8_t> stream, const WorkControl& control) {
+                         const SealedDataPositions& positions, std::span<const std::uint8_t> stream,
+                         const WorkControl& control) {
     const std::uint64_t streamBits = 8 * static_cast<std::uint64_t>(stream.size());
     const std::uint32_t width = CodeWidth(streamBits, positions.Bits());
     if (width == 0) throw std::invalid_argument("the file does not fit into the picture");
@@ -207,8 +207,8 @@ void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const Sa
     ForEachSegment(segments, control, [&](std::uint64_t g, SegmentScratch& scratch) {
         const Segment segment = SegmentAt(g, width, streamBits);
         Gathered& cover = scratch.Samples;
-        Gather(picture.Data, layout, positions, segment.FirstPosition, segment.Bits * width,
-               cover, &costs);
+        Gather(picture.Data, layout, positions, segment.FirstPosition, segment.Bits * width, cover,
+               &costs);
         const std::vector<std::uint8_t> message = BitsOf(stream, segment.FirstBit, segment.Bits);
         auto stego = EmbedSyndrome(cover.Bits, cover.Costs, message, columns);
         if (!stego) {

@@ -40,8 +40,8 @@ std::vector<std::uint8_t> TrellisColumnsFor(std::uint32_t width);
 // Writes the stream into the picture. Throws std::runtime_error when the wet samples leave
 // the code no answer. The control hears the segments done and may stop between them.
 void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
-                         const SealedDataPositions& positions,
-                         std::span<const std::uint8_t> stream, const WorkControl& control);
+                         const SealedDataPositions& positions, std::span<const std::uint8_t> stream,
+                         const WorkControl& control);
 
 // Reads a version 2 stream from the picture.
 class AdaptiveStreamSource final : public StreamSource {

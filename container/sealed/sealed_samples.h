@@ -8,19 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/grey_rows.h"
 #include "platform/pixel_rows.h"
 
 namespace lumvault {
-
-// Whether every pixel has red = green = blue.
-bool IsAllGrey(ConstPixelRows picture);
 
 class SampleLayout {
   public:
     SampleLayout(int width, int height, std::ptrdiff_t stride, bool grey)
         : grey_(grey),
           stride_(stride),
-          rowSamples_(std::max<std::uint64_t>(1, static_cast<std::uint64_t>(width) * (grey ? 1 : 3))),
+          rowSamples_(
+              std::max<std::uint64_t>(1, static_cast<std::uint64_t>(width) * (grey ? 1 : 3))),
           perRow_(1.0 / static_cast<double>(rowSamples_)),
           count_(static_cast<std::uint64_t>(width) * (grey ? 1 : 3) *
                  static_cast<std::uint64_t>(height)) {}

@@ -42,7 +42,8 @@ class OffsetBatch {
 
 void WriteBits(PixelRows picture, const SealedDataPositions& positions, std::uint64_t firstBit,
                const std::uint8_t* bytes, std::size_t count, Coins& coins) {
-    const SampleLayout layout = SampleLayout::Colour({picture.Data, picture.Stride, picture.Width, picture.Height});
+    const SampleLayout layout =
+        SampleLayout::Colour({picture.Data, picture.Stride, picture.Width, picture.Height});
     OffsetBatch batch(picture.Data, layout, positions, firstBit);
     while (count > 0) {
         const std::size_t now = std::min(count, OffsetBatch::kBytes);

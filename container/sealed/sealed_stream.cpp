@@ -81,8 +81,8 @@ std::optional<SealedFile> OpenStream(StreamSource& source, const SealedKey& encr
     const WipeOnExit<StreamState> wipeState{state};
     std::array<std::uint8_t, kSealedStreamHeaderBytes> header;
     if (!source.Read(header.data(), header.size()) ||
-        crypto_secretstream_xchacha20poly1305_init_pull(&state, header.data(),
-                                                        encryption.data()) != 0) {
+        crypto_secretstream_xchacha20poly1305_init_pull(&state, header.data(), encryption.data()) !=
+            0) {
         return std::nullopt;
     }
 
