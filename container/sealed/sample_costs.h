@@ -26,6 +26,8 @@ class SampleCosts {
 
     float operator()(std::uint64_t sample) const { return costs_[sample]; }
     bool Wet(std::uint64_t sample) const { return costs_[sample] == kWetCost; }
+    // Asks for the cost's cache line ahead of its use.
+    void Prefetch(std::uint64_t sample) const { __builtin_prefetch(costs_.data() + sample); }
     // The cost when wet samples leave no answer: a clipped sample may then change at the last
     // resort cost; the first coloured pixel's never.
     float LastResort(std::uint64_t sample) const {

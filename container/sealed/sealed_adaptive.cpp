@@ -44,6 +44,7 @@ void Gather(const std::uint8_t* data, const SampleLayout& layout,
         for (std::size_t k = done; k < done + now; ++k) {
             out.Offsets[k] = layout.Offset(out.Samples[k]);
             __builtin_prefetch(data + out.Offsets[k]);
+            if (costs != nullptr) costs->Prefetch(out.Samples[k]);
         }
         for (std::size_t k = done; k < done + now; ++k) out.Bits[k] = data[out.Offsets[k]] & 1u;
         if (costs == nullptr) continue;

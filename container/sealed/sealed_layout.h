@@ -35,11 +35,13 @@ class SealedSaltPositions {
     // after exactly those salt samples with no more than `rank` non-salt samples before them.
     // A binary search of fixed steps, without branches to mispredict.
     std::uint64_t NonSaltSample(std::uint64_t rank) const {
+        // The comparisons become masks, so the compiler cannot turn them back into branches.
         std::size_t passed = 0;
         for (std::size_t step = kSealedSaltBits / 2; step > 0; step /= 2) {
-            passed += nonSaltBefore_[passed + step - 1] <= rank ? step : 0;
+            passed += step & (std::size_t{0} - static_cast<std::size_t>(
+                                                   nonSaltBefore_[passed + step - 1] <= rank));
         }
-        passed += nonSaltBefore_[passed] <= rank ? 1 : 0;
+        passed += static_cast<std::size_t>(nonSaltBefore_[passed] <= rank);
         return rank + passed;
     }
 

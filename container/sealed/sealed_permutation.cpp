@@ -41,12 +41,14 @@ FeistelPermutation::FeistelPermutation(const SealedKey& key, std::uint64_t domai
 void FeistelPermutation::MapRange(std::uint64_t first, std::size_t count,
                                   std::uint64_t* out) const {
     constexpr std::size_t kLanes = 16;
+    constexpr std::size_t kBatch = 512;
     const std::size_t roundWords = std::size_t{1} << half_;
-    const auto lockstep = [&](std::uint64_t* values) {
-        std::array<std::uint32_t, kLanes> left, right;
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            left[k] = static_cast<std::uint32_t>(values[k] >> half_);
-            right[k] = static_cast<std::uint32_t>(values[k]) & mask_;
+    // Sixteen networks side by side on the values out[index[k]].
+    const auto lockstep = [&](const std::uint32_t* index, std::size_t lanes) {
+        std::array<std::uint32_t, kLanes> left{}, right{};
+        for (std::size_t k = 0; k < lanes; ++k) {
+            left[k] = static_cast<std::uint32_t>(out[index[k]] >> half_);
+            right[k] = static_cast<std::uint32_t>(out[index[k]]) & mask_;
         }
         const std::uint32_t* round = table_.data();
         for (int r = 0; r < kRounds; ++r, round += roundWords) {
@@ -56,25 +58,31 @@ void FeistelPermutation::MapRange(std::uint64_t first, std::size_t count,
                 right[k] = next;
             }
         }
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            values[k] = (static_cast<std::uint64_t>(left[k]) << half_) | right[k];
+        for (std::size_t k = 0; k < lanes; ++k) {
+            out[index[k]] = (static_cast<std::uint64_t>(left[k]) << half_) | right[k];
         }
     };
-    for (std::size_t done = 0; done < count; done += kLanes) {
-        const std::size_t now = std::min(kLanes, count - done);
-        std::array<std::uint64_t, kLanes> y, walked;
-        // Lanes past the end repeat the last value: they cost a little and write nothing.
-        for (std::size_t k = 0; k < kLanes; ++k) y[k] = first + done + std::min(k, now - 1);
-        lockstep(y.data());
-        for (bool outside = true; outside;) {
-            outside = false;
-            for (std::size_t k = 0; k < kLanes; ++k) outside |= y[k] >= domain_;
-            if (!outside) break;
-            walked = y;
-            lockstep(walked.data());
-            for (std::size_t k = 0; k < kLanes; ++k) y[k] = y[k] >= domain_ ? walked[k] : y[k];
+    std::array<std::uint32_t, kBatch> pending;
+    for (std::size_t done = 0; done < count; done += kBatch) {
+        const std::size_t now = std::min(kBatch, count - done);
+        std::size_t waiting = now;
+        for (std::size_t k = 0; k < now; ++k) {
+            out[done + k] = first + done + k;
+            pending[k] = static_cast<std::uint32_t>(done + k);
         }
-        std::copy_n(y.begin(), now, out + done);
+        // Every value through the network, then again those it took outside the domain (cycle
+        // walking), gathered so each pass runs full lanes.
+        while (waiting > 0) {
+            for (std::size_t at = 0; at < waiting; at += kLanes) {
+                lockstep(pending.data() + at, std::min(kLanes, waiting - at));
+            }
+            std::size_t still = 0;
+            for (std::size_t k = 0; k < waiting; ++k) {
+                pending[still] = pending[k];
+                still += out[pending[k]] >= domain_ ? 1 : 0;
+            }
+            waiting = still;
+        }
     }
 }
 

@@ -39,7 +39,7 @@ class FeistelPermutation {
 
     // The images of first .. first + count - 1 into out: the same values as one at a time, but
     // sixteen networks run side by side, so their table reads overlap instead of waiting on
-    // one another, and cycle walking takes no branch a value.
+    // one another, and the values cycle walking sends round again are gathered into full lanes.
     void MapRange(std::uint64_t first, std::size_t count, std::uint64_t* out) const;
 
     // The network on all 2^(2h) values, without cycle walking.
