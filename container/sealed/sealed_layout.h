@@ -38,8 +38,8 @@ class SealedSaltPositions {
         // The comparisons become masks, so the compiler cannot turn them back into branches.
         std::size_t passed = 0;
         for (std::size_t step = kSealedSaltBits / 2; step > 0; step /= 2) {
-            passed += step & (std::size_t{0} - static_cast<std::size_t>(
-                                                   nonSaltBefore_[passed + step - 1] <= rank));
+            passed += step & (std::size_t{0} -
+                              static_cast<std::size_t>(nonSaltBefore_[passed + step - 1] <= rank));
         }
         passed += static_cast<std::size_t>(nonSaltBefore_[passed] <= rank);
         return rank + passed;

@@ -266,12 +266,14 @@ TEST_F(SealedAdaptiveVectors, OurHidingUsesOnlyTheFormatsSamples) {
         const std::uint64_t bits = 8 * SealedStreamBytes(file.size());
         std::vector<bool> usable(hidden.size(), false);
         for (int j = 0; j < kSealedSaltBits; ++j) usable[layout.Offset(salt[j])] = true;
-        for (std::uint64_t i = 0; i < kRateFieldSamples + bits * CodeWidth(bits, data.Bits()); ++i)
-            usable[layout.Offset(data(i))] = true;
+        const std::uint64_t coded = kRateFieldSamples + bits * CodeWidth(bits, data.Bits());
+        for (std::uint64_t i = 0; i < coded; ++i) usable[layout.Offset(data(i))] = true;
         for (std::size_t b = 0; b < hidden.size(); ++b) {
             // A grey sample's three bytes move together: its offset is the red one.
             const std::size_t owner = p.Grey ? b - b % 3 : b;
-            if (!usable[owner]) ASSERT_EQ(hidden[b], p.Cover[b]) << "byte " << b;
+            if (!usable[owner]) {
+                ASSERT_EQ(hidden[b], p.Cover[b]) << "byte " << b;
+            }
         }
         const auto found = OpenSealedFileWithKeys(p.View(hidden), keys_);
         ASSERT_TRUE(found);
