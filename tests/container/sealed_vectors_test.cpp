@@ -271,7 +271,9 @@ TEST_F(SealedAdaptiveVectors, OurHidingUsesOnlyTheFormatsSamples) {
         for (std::size_t b = 0; b < hidden.size(); ++b) {
             // A grey sample's three bytes move together: its offset is the red one.
             const std::size_t owner = p.Grey ? b - b % 3 : b;
-            if (!usable[owner]) ASSERT_EQ(hidden[b], p.Cover[b]) << "byte " << b;
+            if (!usable[owner]) {
+                ASSERT_EQ(hidden[b], p.Cover[b]) << "byte " << b;
+            }
         }
         const auto found = OpenSealedFileWithKeys(p.View(hidden), keys_);
         ASSERT_TRUE(found);
