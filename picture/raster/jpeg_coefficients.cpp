@@ -111,7 +111,8 @@ const JQUANT_TBL* QuantTableOf(const jpeg_decompress_struct& info,
     return info.quant_tbl_ptrs[component.quant_tbl_no];
 }
 
-// Everything but the blocks' contents, whose arrays are sized here.
+// Everything but the blocks, for which room is reserved: filled by appending, the arrays are
+// written once rather than zeroed first.
 JpegCoefficients Describe(const jpeg_decompress_struct& info, const QString& path) {
     JpegCoefficients out;
     out.Width = static_cast<int>(info.image_width);
@@ -138,8 +139,8 @@ JpegCoefficients Describe(const jpeg_decompress_struct& info, const QString& pat
         to.VerticalSampling = from.v_samp_factor;
         to.QuantSlot = from.quant_tbl_no;
         std::copy(std::begin(table->quantval), std::end(table->quantval), to.Quant.begin());
-        to.Coefficients.resize(std::size_t{from.width_in_blocks} * from.height_in_blocks *
-                               kJpegBlockCoefficients);
+        to.Coefficients.reserve(std::size_t{from.width_in_blocks} * from.height_in_blocks *
+                                kJpegBlockCoefficients);
     }
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
         out.Markers.push_back({m->marker, QByteArray(reinterpret_cast<const char*>(m->data),
@@ -148,18 +149,21 @@ JpegCoefficients Describe(const jpeg_decompress_struct& info, const QString& pat
     return out;
 }
 
-// Phase three: libjpeg's buffers, row of blocks by row, into out's arrays. False on error.
+// Phase three: libjpeg's buffers, row of blocks by row, onto out's arrays, within the room
+// reserved (so nothing here allocates or throws). False on error.
 bool CopyBlocks(JpegDecoder& d, jvirt_barray_ptr* arrays, JpegCoefficients& out) {
     if (setjmp(d.errors.jump)) return false;
     auto* common = reinterpret_cast<j_common_ptr>(&d.info);
     for (std::size_t c = 0; c < out.Components.size(); ++c) {
         JpegComponent& component = out.Components[c];
-        const std::size_t rowBytes =
-            std::size_t{static_cast<unsigned>(component.WidthInBlocks)} * sizeof(JBLOCK);
+        const std::size_t rowCoefficients =
+            std::size_t{static_cast<unsigned>(component.WidthInBlocks)} * kJpegBlockCoefficients;
         for (int y = 0; y < component.HeightInBlocks; ++y) {
-            const JBLOCKARRAY row = d.info.mem->access_virt_barray(
-                common, arrays[c], static_cast<JDIMENSION>(y), 1, FALSE);
-            std::memcpy(component.Block(0, y), row[0], rowBytes);
+            JBLOCKARRAY row = d.info.mem->access_virt_barray(common, arrays[c],
+                                                             static_cast<JDIMENSION>(y), 1, FALSE);
+            const JCOEF* first = row[0][0];
+            component.Coefficients.insert(component.Coefficients.end(), first,
+                                          first + rowCoefficients);
         }
     }
     return true;

@@ -90,9 +90,10 @@ bool KeepsMarker(const JpegMarker& marker, const JpegWriteOptions& options);
 // Writes coefficients as a JPEG file at path, through a temporary file that replaces the target
 // only when complete: the same size, colour space, components, sampling, quantisation tables,
 // restart interval and progressive or sequential form, with optimal Huffman tables and the
-// segments KeepsMarker allows. Coefficients outside -1024..1023 (2047 for a DC), components
-// that do not fit the picture, or quantisation steps of 0 throw std::invalid_argument; a file
-// that cannot be written throws PictureError naming path.
+// segments KeepsMarker allows. Components that do not fit the picture's size and colour space,
+// quantisation steps of 0 or two tables in one slot throw std::invalid_argument, and nothing is
+// written. A coefficient no Huffman code reaches (an AC beyond +-1023), or a file that cannot be
+// written, throws PictureError naming path, and the target is left as it was.
 void WriteJpegCoefficients(const JpegCoefficients& coefficients, const QString& path,
                            const JpegWriteOptions& options = {});
 

@@ -233,8 +233,8 @@ void FillBlocks(jpeg_compress_struct& info, const JpegCoefficients& c, jvirt_bar
         const std::size_t rowBytes =
             std::size_t{static_cast<unsigned>(component.WidthInBlocks)} * sizeof(JBLOCK);
         for (int y = 0; y < component.HeightInBlocks; ++y) {
-            const JBLOCKARRAY row = info.mem->access_virt_barray(
-                common, arrays[i], static_cast<JDIMENSION>(y), 1, TRUE);
+            JBLOCKARRAY row = info.mem->access_virt_barray(common, arrays[i],
+                                                           static_cast<JDIMENSION>(y), 1, TRUE);
             std::memcpy(row[0], component.Block(0, y), rowBytes);
         }
     }

@@ -70,7 +70,8 @@ int Mirror(int i, int n) {
 
 double Energy(const Component& c, const Quant& q, int x, int y) {
     double sum = 0;
-    for (int mode = 1; mode < 64; ++mode) sum += std::abs(c.At(x, y, mode)) * static_cast<double>(q[mode]);
+    for (int mode = 1; mode < 64; ++mode)
+        sum += std::abs(c.At(x, y, mode)) * static_cast<double>(q[mode]);
     return sum;
 }
 

@@ -406,9 +406,10 @@ TEST(JpegCoefficients, WriterRefusesWhatDoesNotFitAndLeavesNoFile) {
         EXPECT_THROW(WriteJpegCoefficients(c, Q(dir / "out.jpg")), std::invalid_argument);
         EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
     }
-    // What only the encoder finds: a coefficient no Huffman code reaches.
+    // What only the encoder finds: a coefficient no Huffman code reaches. The file there stays.
     JpegCoefficients c = good;
     c.Components[0].Coefficients[5] = 2000;
+    test::WriteFileBytes(dir / "out.jpg", {'o', 'l', 'd'});
     testing::internal::CaptureStderr();
     try {
         WriteJpegCoefficients(c, Q(dir / "out.jpg"));
@@ -418,7 +419,7 @@ TEST(JpegCoefficients, WriterRefusesWhatDoesNotFitAndLeavesNoFile) {
             << e.what();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "out.jpg"), (Bytes{'o', 'l', 'd'}));
     EXPECT_THROW(WriteJpegCoefficients(good, Q(dir / "no such folder" / "out.jpg")), PictureError);
 }
 
