@@ -382,7 +382,7 @@ TEST(JpegCoefficients, RefusesDamagedAndUnsupportedFilesQuietly) {
     }
 }
 
-TEST(JpegCoefficients, WriterRefusesWhatDoesNotFitAndLeavesNoFile) {
+TEST(JpegCoefficients, WriterRefusesWhatDoesNotFitAndLeavesTheTargetAlone) {
     const test::TempDir dir;
     ASSERT_TRUE(test::WriteTestJpeg(dir / "cover.jpg", {}));
     const JpegCoefficients good = ReadJpegCoefficients(Q(dir / "cover.jpg"));
