@@ -70,16 +70,26 @@ SealedSalt SaltFitting(ConstPixelRows picture, const SampleLayout& layout,
     return salt;
 }
 
-void SealAdaptive(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
-                  const SealedInput& input, const SealedSalt& salt, const SealedKeys& keys,
-                  const WorkControl& control) {
+// Writes the salt, then has carry(positions, stream, coins) put the stream of `version` in.
+template <typename Carry>
+void SealVersion(PixelRows picture, const SampleLayout& layout, const SealedInput& input,
+                 const SealedSalt& salt, const SealedKeys& keys, std::uint8_t version,
+                 const Carry& carry) {
     const SealedSaltPositions saltPositions(layout.Count());
     Coins coins;
     WriteSalt(picture, layout, saltPositions, salt, coins);
     const SealedDataPositions positions(keys.Position, saltPositions);
-    const std::vector<std::uint8_t> stream =
-        SealStream(input, keys.Encryption, kSealedAdaptiveVersion);
-    WriteAdaptiveStream(picture, layout, costs, positions, stream, control);
+    carry(positions, SealStream(input, keys.Encryption, version), coins);
+}
+
+void SealAdaptive(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
+                  const SealedInput& input, const SealedSalt& salt, const SealedKeys& keys,
+                  const WorkControl& control) {
+    SealVersion(
+        picture, layout, input, salt, keys, kSealedAdaptiveVersion,
+        [&](const SealedDataPositions& positions, const std::vector<std::uint8_t>& stream, Coins&) {
+            WriteAdaptiveStream(picture, layout, costs, positions, stream, control);
+        });
 }
 
 }  // namespace
@@ -150,14 +160,10 @@ void SealScatteredFileWithKeys(PixelRows picture, const SealedInput& input, cons
     const std::int64_t capacity = SealedScatteredCapacity(picture.Width, picture.Height);
     CheckArgument(capacity >= 0 && input.Bytes.size() <= static_cast<std::uint64_t>(capacity),
                   "the file does not fit into the picture");
-    const SampleLayout layout = SampleLayout::Colour(AsConst(picture));
-    const SealedSaltPositions saltPositions(layout.Count());
-    Coins coins;
-    WriteSalt(picture, layout, saltPositions, salt, coins);
-    const SealedDataPositions positions(keys.Position, saltPositions);
-    const std::vector<std::uint8_t> stream =
-        SealStream(input, keys.Encryption, kSealedScatteredVersion);
-    WriteScatteredStream(picture, positions, stream, coins);
+    SealVersion(picture, SampleLayout::Colour(AsConst(picture)), input, salt, keys,
+                kSealedScatteredVersion,
+                [&](const SealedDataPositions& positions, const std::vector<std::uint8_t>& stream,
+                    Coins& coins) { WriteScatteredStream(picture, positions, stream, coins); });
     control.ThrowIfStopped();
 }
 
