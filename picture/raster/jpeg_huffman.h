@@ -2,9 +2,9 @@
 #pragma once
 // Whether a JPEG was coded with the standard Huffman tables (ITU-T T.81 Annex K.3), as most
 // cameras and simple encoders write, or with tables made for its own coefficients.
-#include <cstdio>
-
 #include <jpeglib.h>
+
+#include <cstdio>
 
 namespace lumvault {
 
