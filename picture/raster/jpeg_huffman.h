@@ -2,9 +2,12 @@
 #pragma once
 // Whether a JPEG was coded with the standard Huffman tables (ITU-T T.81 Annex K.3), as most
 // cameras and simple encoders write, or with tables made for its own coefficients.
-#include <jpeglib.h>
-
+// jpeglib.h needs FILE and size_t declared first.
+#include <cstddef>
 #include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 namespace lumvault {
 

@@ -83,7 +83,8 @@ TEST_F(JpegCoverTest, AFileTooLargeForTheCoefficientsNamesTheLosslessWay) {
     const auto messages = prompter_.Of(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Caption, QStringLiteral("File is too big"));
-    EXPECT_TRUE(messages[0].Text.contains(QStringLiteral("save the photo as PNG, TIFF, BMP or WebP")))
+    EXPECT_TRUE(
+        messages[0].Text.contains(QStringLiteral("save the photo as PNG, TIFF, BMP or WebP")))
         << messages[0].Text.toStdString();
     EXPECT_TRUE(prompter_.Of(QStringLiteral("password")).empty());
 }

@@ -35,11 +35,10 @@ class CliJpeg : public ::testing::Test {
         EXPECT_TRUE(test::WriteTestJpeg(path, layout));
         return path;
     }
-    test::CliResult Hide(const std::string& cover, const std::string& out,
-                         const std::string& file, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"hide", "--cover",         cover,    "--file",
-                                         file,   "--out",           out,      "--password-file",
-                                         password_};
+    test::CliResult Hide(const std::string& cover, const std::string& out, const std::string& file,
+                         std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {
+            "hide", "--cover", cover, "--file", file, "--out", out, "--password-file", password_};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCli(args);
     }
@@ -98,14 +97,13 @@ TEST_F(CliJpeg, AJpegCoverStaysAJpegAndGivesTheFileBack) {
         }
         EXPECT_GT(changed, 0u);
         // The same Huffman choice as the cover's: the size moves by the changes alone.
-        const double growth = static_cast<double>(fs::file_size(out)) /
-                              static_cast<double>(fs::file_size(cover));
+        const double growth =
+            static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(cover));
         EXPECT_NEAR(growth, 1.0, 0.03);
 
         fs::create_directory(Path(layout.Name));
-        const std::vector<std::string> reveal = {"reveal", "--image",         out,
-                                                 "--out",  Path(layout.Name), "--password-file",
-                                                 password_};
+        const std::vector<std::string> reveal = {
+            "reveal", "--image", out, "--out", Path(layout.Name), "--password-file", password_};
         const auto revealed = RunCli(reveal);
         ASSERT_EQ(revealed.ExitCode, 0) << Describe(reveal, revealed);
         EXPECT_EQ(test::ReadFileBytes(Path(layout.Name + "/secret.txt")),
@@ -124,9 +122,10 @@ TEST_F(CliJpeg, AWrongPasswordAndAPlainPhotoAnswerAlike) {
         std::string image;
         std::string password;
     };
-    for (const Case& c : {Case{"wrong password", sealed, wrong}, Case{"plain photo", cover, password_}}) {
+    for (const Case& c :
+         {Case{"wrong password", sealed, wrong}, Case{"plain photo", cover, password_}}) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> args = {"reveal", "--image",       c.image,   "--out",
+        const std::vector<std::string> args = {"reveal",  "--image",         c.image,   "--out",
                                                Path("x"), "--password-file", c.password};
         const auto refused = RunCli(args);
         EXPECT_EQ(refused.ExitCode, 2) << Describe(args, refused);
@@ -148,9 +147,9 @@ TEST_F(CliJpeg, CapacityAddsTheJpegRooms) {
     std::istringstream lines(numbers.Out);
     for (long long value = 0; lines >> value;) values.push_back(value);
     ASSERT_EQ(values.size(), 6u) << numbers.Out;
-    EXPECT_GT(values[4], 300);         // the JPEG's largest takes the test's file
-    EXPECT_LT(values[5], values[4]);   // the safe rate is below it
-    EXPECT_LT(values[4], values[2]);   // and a lossless picture carries more
+    EXPECT_GT(values[4], 300);        // the JPEG's largest takes the test's file
+    EXPECT_LT(values[5], values[4]);  // the safe rate is below it
+    EXPECT_LT(values[4], values[2]);  // and a lossless picture carries more
 }
 
 TEST_F(CliJpeg, RefusesWhatCannotStayAJpeg) {
@@ -169,11 +168,19 @@ TEST_F(CliJpeg, RefusesWhatCannotStayAJpeg) {
     };
     const Case cases[] = {
         {"a lossless cover", png, secret_, {}, 1, "only a JPEG cover stays a JPEG"},
-        {"the classic container", cover, secret_, {"--format", "classic", "--seed",
-                                                   "0,1,2,3,4,5,6,7"},
-         1, "the classic container lives in pixels"},
-        {"a file too large", cover, large, {}, 2, "A lossless picture carries more: save the photo as "
-                                               "PNG, TIFF, BMP or WebP"},
+        {"the classic container",
+         cover,
+         secret_,
+         {"--format", "classic", "--seed", "0,1,2,3,4,5,6,7"},
+         1,
+         "the classic container lives in pixels"},
+        {"a file too large",
+         cover,
+         large,
+         {},
+         2,
+         "A lossless picture carries more: save the photo as "
+         "PNG, TIFF, BMP or WebP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -142,6 +142,7 @@ TEST(JpegCoefficients, ReadsTheLayoutTheFileWasMadeWith) {
         EXPECT_EQ(c.Height, layout.Height);
         EXPECT_EQ(c.Progressive, layout.Progressive);
         EXPECT_EQ(c.RestartInterval, layout.RestartInterval);
+        EXPECT_EQ(c.StandardHuffman, !layout.OptimalTables && !layout.Progressive);
         EXPECT_EQ(c.ColorSpace, layout.Components == 1   ? JpegColorSpace::Grey
                                 : layout.Components == 4 ? JpegColorSpace::Cmyk
                                                          : JpegColorSpace::YCbCr);
