@@ -28,7 +28,7 @@ class CostTable {
     }
 
   protected:
-    std::vector<float> costs_;                                    // by sample number
+    std::vector<float> costs_;                                               // by sample number
     std::uint64_t guarded_ = std::numeric_limits<std::uint64_t>::max() / 2;  // first guarded
     std::uint64_t guardedCount_ = 0;
 };

@@ -32,7 +32,8 @@ constexpr SealedSalt kSalt = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 
 // A photo's coefficients in small: component sizes in blocks, AC values falling off with
 // frequency like a camera's, the top left quarter of the first component flat (no AC at all,
-// so wet where a block's neighbours are flat too), and a few coefficients at the largest magnitude a JPEG codes.
+// so wet where a block's neighbours are flat too), and a few coefficients at the largest magnitude
+// a JPEG codes.
 class MemoryJpeg {
   public:
     MemoryJpeg(std::initializer_list<std::pair<int, int>> blocks, unsigned seed) {
@@ -43,8 +44,8 @@ class MemoryJpeg {
                 const int k = static_cast<int>(j % 64);
                 const double scale = k == 0 ? 60.0 : 6.0 / (1 + (k / 8) + (k % 8));
                 std::exponential_distribution<double> size(1.0 / scale);
-                const int value = static_cast<int>(std::lround(size(random))) *
-                                  ((random() & 1) != 0 ? 1 : -1);
+                const int value =
+                    static_cast<int>(std::lround(size(random))) * ((random() & 1) != 0 ? 1 : -1);
                 coefficients[j] = static_cast<std::int16_t>(value);
             }
             values_.push_back(std::move(coefficients));
@@ -101,9 +102,9 @@ SealedInput InputOf(const std::vector<std::uint8_t>& bytes) {
 struct Changes {
     std::size_t Ac = 0;
     std::size_t Dc = 0;
-    std::size_t Flat = 0;  // in blocks whose whole neighbourhood is flat
-    int Largest = 0;             // the largest change of a single coefficient
-    int LargestMagnitude = 0;    // the largest magnitude after
+    std::size_t Flat = 0;      // in blocks whose whole neighbourhood is flat
+    int Largest = 0;           // the largest change of a single coefficient
+    int LargestMagnitude = 0;  // the largest magnitude after
 };
 
 Changes ChangesBetween(const MemoryJpeg& cover, const MemoryJpeg& stego) {
@@ -219,9 +220,8 @@ TEST(SealedJpeg, SamplesCountAcCoefficientsInComponentOrder) {
     EXPECT_EQ(samples.Count(), (40u * 30 + 2 * 20 * 15) * 63);
     // Sample 63 is block 1's first AC; the second component's first sample its block 0's.
     const std::uint64_t picks[] = {0, 62, 63, 40 * 30 * 63, 40 * 30 * 63 + 64};
-    const std::int16_t expected[] = {cover.Values(0)[1], cover.Values(0)[63],
-                                     cover.Values(0)[65], cover.Values(1)[1],
-                                     cover.Values(1)[66]};
+    const std::int16_t expected[] = {cover.Values(0)[1], cover.Values(0)[63], cover.Values(0)[65],
+                                     cover.Values(1)[1], cover.Values(1)[66]};
     for (std::size_t k = 0; k < std::size(picks); ++k) {
         std::ptrdiff_t where = 0;
         std::uint8_t bit = 0;
