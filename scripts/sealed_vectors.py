@@ -6,7 +6,10 @@ libsodium through ctypes, so the vectors check the program against the document 
 against itself. Everything is fixed except the secret stream's 24-byte header, which libsodium
 draws at random: a new run gives another Stream and LowBits, equally valid.
 
-    python3 scripts/sealed_vectors.py [OUTPUT]
+    python3 scripts/sealed_vectors.py [OUTPUT]                 writes every record anew
+    python3 scripts/sealed_vectors.py --append-jpeg [OUTPUT]   replaces or adds only the jpeg
+                                                               record, keeping the others
+                                                               byte for byte
 """
 import ctypes
 import ctypes.util
@@ -193,6 +196,46 @@ def read_adaptive(low, positions, stream_bytes):
     return width, bytes(sum(bits[8 * i + t] << t for t in range(8)) for i in range(stream_bytes))
 
 
+def file_for_stream(stream_bytes):
+    """The largest file a stream of that many bytes carries (section 9), or -1."""
+    room = stream_bytes - 24 - 294
+    if room < ABYTES:
+        return -1
+    whole, rest = divmod(room, CHUNK + ABYTES)
+    return whole * CHUNK + max(0, rest - ABYTES)
+
+
+# Version 3: a JPEG's AC coefficients. The vectors' frame is 128 x 128 pixels in 4:2:0, so Y has
+# 16 x 16 blocks and Cb and Cr 8 x 8 each; a smaller frame has too few non-zero coefficients
+# for the file at the largest rate (section 13.4).
+JPEG_COMPONENTS = [(16, 16), (8, 8), (8, 8)]
+
+
+def jpeg_cover(component, block, k):
+    """The vectors' cover coefficient k (natural order) of a component's block."""
+    if k == 0:
+        return 100 + component
+    if k > 20:
+        return 0
+    return (37 * (block * 64 + k) + 11 * component + 5) % 23 - 11
+
+
+def jpeg_samples(components):
+    """The cover's samples in the order of section 13.1: components in frame order, blocks row
+    by row, sample r of a component coefficient 1 + r mod 63 of block r div 63."""
+    values = []
+    for c, (across, down) in enumerate(components):
+        blocks = [[jpeg_cover(c, b, k) for k in range(64)] for b in range(across * down)]
+        values += [blocks[r // 63][1 + r % 63] for r in range(63 * across * down)]
+    return values
+
+
+def pack_bits(bits):
+    """Bit s at bit (s mod 8) of byte (s div 8), the last byte filled with zeros."""
+    return bytes(sum(bits[8 * k + t] << t for t in range(8) if 8 * k + t < len(bits))
+                 for k in range((len(bits) + 7) // 8))
+
+
 def secret_stream(key, messages):
     """The header and each (plain, tag) message pushed in turn."""
     state = ctypes.create_string_buffer(sodium.crypto_secretstream_xchacha20poly1305_statebytes())
@@ -222,10 +265,16 @@ def file_lines(name, content, seconds, nanoseconds, stream, low_bytes):
             "Stream = " + hexs(stream), "LowBits = " + hexs(low_bytes), ""]
 
 
-def main():
-    target = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                          pathlib.Path(__file__).resolve().parent.parent /
-                          "tests/data/sealed/vectors.txt")
+# The password, salt and file of every picture and JPEG record.
+PASSWORD = "Schlüssel zum Tresor".encode()
+SALT = bytes.fromhex("000102030405060708090A0B0C0D0E0F")
+NAME = "Grüße – 🗝.txt".encode()
+CONTENT = "Ein kleiner Text im Bild, nur mit dem Passwort lesbar.\n".encode()
+SECONDS, NANOSECONDS = 1700000000, 500000000
+
+
+def picture_records(encryption_key, position_key):
+    """Every record but the JPEG's, as lines."""
     lines = [
         "# Sealed container format: test vectors (docs/sealed-format.md, \"Test vectors\").",
         "# Made by scripts/sealed_vectors.py, a second implementation of the document.",
@@ -246,21 +295,14 @@ def main():
     lines += ["Kind = salt-positions", "Samples = %d" % samples,
               "Positions = " + numbers(salt_pos), ""]
 
-    password = "Schlüssel zum Tresor".encode()
-    salt = bytes.fromhex("000102030405060708090A0B0C0D0E0F")
-    encryption_key, position_key = derive_keys(password, salt)
-
-    name = "Grüße – 🗝.txt".encode()
-    content = "Ein kleiner Text im Bild, nur mit dem Passwort lesbar.\n".encode()
-    seconds, nanoseconds = 1700000000, 500000000
     stream = secret_stream(encryption_key, [
-        (info_message(name, len(content), seconds, nanoseconds), TAG_MESSAGE),
-        (content, TAG_FINAL)])
+        (info_message(NAME, len(CONTENT), SECONDS, NANOSECONDS), TAG_MESSAGE),
+        (CONTENT, TAG_FINAL)])
 
     positions = DataPositions(position_key, samples)
     low = [c & 1 for c in cover]
     for j, s in enumerate(salt_pos):
-        low[s] = (salt[j // 8] >> (j % 8)) & 1
+        low[s] = (SALT[j // 8] >> (j % 8)) & 1
     for i in range(8 * len(stream)):
         low[positions(i)] = (stream[i // 8] >> (i % 8)) & 1
     low_bytes = bytes(sum(low[8 * k + t] << t for t in range(8)) for k in range(samples // 8))
@@ -269,12 +311,12 @@ def main():
         "Kind = picture",
         "Width = %d" % width,
         "Height = %d" % height,
-        "Password = " + hexs(password),
-        "Salt = " + hexs(salt),
+        "Password = " + hexs(PASSWORD),
+        "Salt = " + hexs(SALT),
         "EncryptionKey = " + hexs(encryption_key),
         "PositionKey = " + hexs(position_key),
         "DataPositions = " + numbers(positions(i) for i in range(64)),
-    ] + file_lines(name, content, seconds, nanoseconds, stream, low_bytes)
+    ] + file_lines(NAME, CONTENT, SECONDS, NANOSECONDS, stream, low_bytes)
     columns = trellis_columns(20)
     lines += ["Kind = trellis-columns", "Width = 20", "Columns = " + numbers(columns), ""]
 
@@ -283,26 +325,74 @@ def main():
         samples = width * height * (1 if grey else 3)
         cover = [(73 * s + 41) % 256 for s in range(samples)]
         stream = secret_stream(encryption_key, [
-            (info_message(name, len(content), seconds, nanoseconds, 2), TAG_MESSAGE),
-            (content, TAG_FINAL)])
+            (info_message(NAME, len(CONTENT), SECONDS, NANOSECONDS, 2), TAG_MESSAGE),
+            (CONTENT, TAG_FINAL)])
         positions = DataPositions(position_key, samples)
         low = [c & 1 for c in cover]
-        code_width = adaptive_low_bits(low, salt_positions(samples), salt, positions, stream)
+        code_width = adaptive_low_bits(low, salt_positions(samples), SALT, positions, stream)
         assert read_adaptive(low, positions, len(stream)) == (code_width, stream)
         changed = sum(1 for c, b in zip(cover, low) if c & 1 != b)
-        low_bytes = bytes(sum(low[8 * k + t] << t for t in range(8) if 8 * k + t < samples)
-                          for k in range((samples + 7) // 8))
+        low_bytes = pack_bits(low)
         lines += [
             "Kind = adaptive-picture",
             "Width = %d" % width,
             "Height = %d" % height,
             "Grey = %d" % int(grey),
-            "Salt = " + hexs(salt),
+            "Salt = " + hexs(SALT),
             "DataPositions = " + numbers(positions(i) for i in range(64)),
             "CodeWidth = %d" % code_width,
             "Changed = %d" % changed,
-        ] + file_lines(name, content, seconds, nanoseconds, stream, low_bytes)
-    target.write_text("\n".join(lines))
+        ] + file_lines(NAME, CONTENT, SECONDS, NANOSECONDS, stream, low_bytes)
+    return lines
+
+
+def jpeg_record(encryption_key, position_key):
+    """The version 3 record: the file in the AC coefficients of JPEG_COMPONENTS' cover, every
+    sample costing the same."""
+    cover = jpeg_samples(JPEG_COMPONENTS)
+    samples = len(cover)
+    non_zero = sum(1 for v in cover if v != 0)
+    assert len(CONTENT) <= file_for_stream(min(samples - SALT_BITS - RATE_SAMPLES,
+                                               non_zero // 2) // 8), "the frame is too small"
+    stream = secret_stream(encryption_key, [
+        (info_message(NAME, len(CONTENT), SECONDS, NANOSECONDS, 3), TAG_MESSAGE),
+        (CONTENT, TAG_FINAL)])
+    positions = DataPositions(position_key, samples)
+    low = [v & 1 for v in cover]  # Python's & is that of two's complement: -3 & 1 == 1
+    code_width = adaptive_low_bits(low, salt_positions(samples), SALT, positions, stream)
+    assert read_adaptive(low, positions, len(stream)) == (code_width, stream)
+    return [
+        "Kind = jpeg",
+        "Components = " + " ".join("%dx%d" % size for size in JPEG_COMPONENTS),
+        "Salt = " + hexs(SALT),
+        "EncryptionKey = " + hexs(encryption_key),
+        "PositionKey = " + hexs(position_key),
+        "DataPositions = " + numbers(positions(i) for i in range(64)),
+        "CodeWidth = %d" % code_width,
+        "Changed = %d" % sum(1 for v, b in zip(cover, low) if v & 1 != b),
+    ] + file_lines(NAME, CONTENT, SECONDS, NANOSECONDS, stream, pack_bits(low))
+
+
+def without_jpeg_record(text):
+    """The vectors' text without any jpeg record, ending as the writer ends it."""
+    kept = [r for r in text.split("\n\n") if not r.startswith("Kind = jpeg\n")]
+    return "\n\n".join(kept).rstrip("\n") + "\n"
+
+
+def main():
+    args = sys.argv[1:]
+    append = "--append-jpeg" in args
+    if append:
+        args.remove("--append-jpeg")
+    target = pathlib.Path(args[0] if args else
+                          pathlib.Path(__file__).resolve().parent.parent /
+                          "tests/data/sealed/vectors.txt")
+    encryption_key, position_key = derive_keys(PASSWORD, SALT)
+    jpeg = "\n".join(jpeg_record(encryption_key, position_key))
+    if append:
+        target.write_text(without_jpeg_record(target.read_text()) + "\n" + jpeg)
+    else:
+        target.write_text("\n".join(picture_records(encryption_key, position_key)) + "\n" + jpeg)
     print("wrote", target)
 
 

@@ -45,8 +45,8 @@ void SealAdaptiveCarrier(const CarrierSamples& carrier, const CostTable& costs,
 // hold, or -1.
 std::int64_t AdaptiveStructuralCapacity(std::uint64_t samples);
 
-// The rooms of an adaptive carrier of `samples` whose `changeable` samples may carry safeBits
-// and largestBits stream bits (before the salt and the code's width are counted out).
+// The rooms of an adaptive carrier of `samples` whose changeable samples may carry safeBits
+// and largestBits stream bits, each bounded by what the structure allows.
 SealedRooms AdaptiveRooms(std::uint64_t samples, std::uint64_t safeBits, std::uint64_t largestBits);
 
 // The adaptive stream of `version` from the carrier under the keys, or nothing.

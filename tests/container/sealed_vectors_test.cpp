@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The test vectors of docs/sealed-format.md (tests/data/sealed/vectors.txt), made by a second
 // implementation written from the document: the permutation, the salt positions, the keys, the
-// data positions and a whole sealed picture.
+// data positions, whole sealed pictures of versions 1 and 2 and a JPEG's coefficients of
+// version 3.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
+#include "container/sealed/jpeg_samples.h"
 #include "container/sealed/sealed_adaptive.h"
 #include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_jpeg.h"
 #include "container/sealed/sealed_layout.h"
 #include "container/sealed/sealed_permutation.h"
 #include "container/sealed/sealed_samples.h"
@@ -83,6 +87,16 @@ TEST(SealedVectors, SaltPositions) {
     for (int j = 0; j < kSealedSaltBits; ++j) EXPECT_EQ(salt[j], positions[j]) << "salt bit " << j;
 }
 
+// The file a record carries: name, size, time and bytes.
+void ExpectTheFileOf(KatRecord record, const std::optional<SealedFile>& found) {
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Info.Name, TextOf(record["Name"]));
+    EXPECT_EQ(found->Info.Size, std::stoull(record["Size"]));
+    EXPECT_EQ(found->Info.ModifiedSeconds, std::stoll(record["Seconds"]));
+    EXPECT_EQ(found->Info.ModifiedNanoseconds, std::stoul(record["Nanoseconds"]));
+    EXPECT_EQ(found->Bytes, FromHex(record["File"]));
+}
+
 class SealedVectorPicture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,14 +122,7 @@ class SealedVectorPicture : public ::testing::Test {
     ConstPixelRows View(const std::vector<std::uint8_t>& samples) const {
         return {samples.data(), 3 * static_cast<std::ptrdiff_t>(width_), width_, height_};
     }
-    void ExpectTheFile(const std::optional<SealedFile>& found) {
-        ASSERT_TRUE(found);
-        EXPECT_EQ(found->Info.Name, TextOf(record_["Name"]));
-        EXPECT_EQ(found->Info.Size, std::stoull(record_["Size"]));
-        EXPECT_EQ(found->Info.ModifiedSeconds, std::stoll(record_["Seconds"]));
-        EXPECT_EQ(found->Info.ModifiedNanoseconds, std::stoul(record_["Nanoseconds"]));
-        EXPECT_EQ(found->Bytes, FromHex(record_["File"]));
-    }
+    void ExpectTheFile(const std::optional<SealedFile>& found) { ExpectTheFileOf(record_, found); }
 
     KatRecord record_;
     int width_ = 0, height_ = 0;
@@ -279,6 +286,158 @@ TEST_F(SealedAdaptiveVectors, OurHidingUsesOnlyTheFormatsSamples) {
         ASSERT_TRUE(found);
         EXPECT_EQ(found->Bytes, file);
     }
+}
+
+// Version 3: the coefficients of a 4:2:0 JPEG made by the document's formula, sealed by the
+// second implementation with the salt, keys and file of the version 1 picture. Samples are
+// numbered here as the document says, not by JpegSamples, so that its numbering is checked too.
+class SealedJpegVector : public ::testing::Test {
+  protected:
+    using Coefficients = std::vector<std::vector<std::int16_t>>;  // per component
+
+    void SetUp() override {
+        const auto records = Records("jpeg");
+        ASSERT_EQ(records.size(), 1u);
+        record_ = records[0];
+        keys_.Encryption = ArrayOf<SealedKey>(record_["EncryptionKey"]);
+        keys_.Position = ArrayOf<SealedKey>(record_["PositionKey"]);
+        salt_ = ArrayOf<SealedSalt>(record_["Salt"]);
+        std::istringstream sizes(record_["Components"]);
+        for (std::string size; sizes >> size;) {
+            const auto x = size.find('x');
+            ASSERT_NE(x, std::string::npos) << size;
+            blocks_.emplace_back(std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)));
+        }
+        ASSERT_EQ(blocks_.size(), 3u);
+        for (std::size_t c = 0; c < blocks_.size(); ++c) {
+            const auto [across, down] = blocks_[c];
+            std::vector<std::int16_t>& values =
+                cover_.emplace_back(static_cast<std::size_t>(across) * down * 64);
+            for (std::size_t j = 0; j < values.size(); ++j) {
+                values[j] = CoverValue(c, j / 64, j % 64);
+            }
+        }
+    }
+
+    // Coefficient k (natural order) of block b (row by row) of component c.
+    static std::int16_t CoverValue(std::size_t c, std::size_t b, std::size_t k) {
+        if (k == 0) return static_cast<std::int16_t>(100 + c);
+        if (k > 20) return 0;
+        return static_cast<std::int16_t>(static_cast<int>((37 * (b * 64 + k) + 11 * c + 5) % 23) -
+                                         11);
+    }
+
+    // Calls visit(sample, component, index of the coefficient in the component) for every AC
+    // coefficient: components in order, blocks row by row, k = 1 ... 63 within a block.
+    template <typename Visit>
+    void ForEachSample(const Visit& visit) const {
+        std::uint64_t s = 0;
+        for (std::size_t c = 0; c < cover_.size(); ++c) {
+            for (std::size_t block = 0; block < cover_[c].size() / 64; ++block) {
+                for (std::size_t k = 1; k < 64; ++k) visit(s++, c, block * 64 + k);
+            }
+        }
+    }
+
+    // The quantisation steps only weigh our writer's costs; a reader never needs them.
+    std::vector<CoefficientPlane> Planes(Coefficients& values) const {
+        std::vector<CoefficientPlane> planes(values.size());
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            planes[c].Coefficients = values[c];
+            planes[c].WidthInBlocks = blocks_[c].first;
+            planes[c].HeightInBlocks = blocks_[c].second;
+            planes[c].Quant.fill(1);
+        }
+        return planes;
+    }
+
+    KatRecord record_;
+    SealedKeys keys_;
+    SealedSalt salt_{};
+    std::vector<std::pair<int, int>> blocks_;
+    Coefficients cover_;
+};
+
+TEST_F(SealedJpegVector, TheProgramReadsIt) {
+    // The sealed coefficients: the cover moved by one wherever its low bit differs.
+    const auto low = FromHex(record_["LowBits"]);
+    Coefficients sealed = cover_;
+    std::uint64_t count = 0, changed = 0;
+    ForEachSample([&](std::uint64_t s, std::size_t c, std::size_t j) {
+        ++count;
+        if (s / 8 >= low.size()) return;
+        if ((sealed[c][j] & 1) != ((low[s / 8] >> (s % 8)) & 1)) {
+            ++sealed[c][j];
+            ++changed;
+        }
+    });
+    ASSERT_EQ(low.size(), (count + 7) / 8);
+    EXPECT_EQ(changed, std::stoull(record_["Changed"]));
+
+    const auto planes = Planes(sealed);
+    const JpegSamples samples(planes);
+    ASSERT_EQ(samples.Count(), count);
+    for (std::uint64_t s = 0; s < count; ++s) {
+        ASSERT_EQ(samples.Bit(s), (low[s / 8] >> (s % 8)) & 1) << "sample " << s;
+    }
+    EXPECT_EQ(ReadSealedJpegSalt(planes), salt_);
+    const SealedSaltPositions salt(count);
+    const SealedDataPositions data(keys_.Position, salt);
+    const auto expected = Numbers(record_["DataPositions"]);
+    ASSERT_EQ(expected.size(), 64u);
+    for (std::uint64_t i = 0; i < expected.size(); ++i) EXPECT_EQ(data(i), expected[i]) << i;
+    const std::uint64_t bits = 8 * FromHex(record_["Stream"]).size();
+    EXPECT_EQ(bits, 8 * SealedStreamBytes(std::stoull(record_["Size"])));
+    EXPECT_EQ(CodeWidth(bits, data.Bits()), std::stoul(record_["CodeWidth"]));
+
+    ExpectTheFileOf(record_, OpenSealedJpegFileWithKeys(planes, keys_));
+    Coefficients cover = cover_;
+    EXPECT_FALSE(OpenSealedJpegFileWithKeys(Planes(cover), keys_));
+
+    // The same low bits as a grey picture of as many samples read the same stream, whose
+    // version byte keeps it from opening as version 2.
+    const int width = kAcPerBlock, height = static_cast<int>(count / kAcPerBlock);
+    std::vector<std::uint8_t> grey(3 * count);
+    for (std::uint64_t s = 0; s < count; ++s) {
+        std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(3 * s), 3,
+                    (low[s / 8] >> (s % 8)) & 1);
+    }
+    EXPECT_FALSE(OpenSealedFileWithKeys(
+        ConstPixelRows{grey.data(), 3 * static_cast<std::ptrdiff_t>(width), width, height}, keys_));
+}
+
+TEST_F(SealedJpegVector, OurHidingChangesOnlyTheFormatsSamples) {
+    Coefficients hidden = cover_;
+    const auto planes = Planes(hidden);
+    const auto file = FromHex(record_["File"]);
+    SealJpegFileWithKeys(
+        planes,
+        SealedInput{TextOf(record_["Name"]), std::stoll(record_["Seconds"]),
+                    static_cast<std::uint32_t>(std::stoul(record_["Nanoseconds"])), file},
+        salt_, keys_);
+    const SealedSaltPositions salt(JpegSamples(planes).Count());
+    const SealedDataPositions data(keys_.Position, salt);
+    const std::uint64_t bits = 8 * SealedStreamBytes(file.size());
+    std::vector<bool> usable(salt.Samples(), false);
+    for (int j = 0; j < kSealedSaltBits; ++j) usable[salt[j]] = true;
+    const std::uint64_t coded = kRateFieldSamples + bits * CodeWidth(bits, data.Bits());
+    for (std::uint64_t i = 0; i < coded; ++i) usable[data(i)] = true;
+
+    std::uint64_t strays = 0, moved = 0;
+    ForEachSample([&](std::uint64_t s, std::size_t c, std::size_t j) {
+        const int step = hidden[c][j] - cover_[c][j];
+        if (step != 0) ++moved;
+        if (std::abs(step) > 1 || (step != 0 && !usable[s])) ++strays;
+    });
+    EXPECT_EQ(strays, 0u);
+    EXPECT_GT(moved, 0u);
+    for (std::size_t c = 0; c < cover_.size(); ++c) {
+        for (std::size_t j = 0; j < cover_[c].size(); j += 64) {
+            ASSERT_EQ(hidden[c][j], cover_[c][j]) << "DC of block " << j / 64 << " of " << c;
+        }
+    }
+    EXPECT_EQ(ReadSealedJpegSalt(planes), salt_);
+    ExpectTheFileOf(record_, OpenSealedJpegFileWithKeys(planes, keys_));
 }
 
 }  // namespace
