@@ -160,22 +160,8 @@ void Tfi::HideFile() {
     WindowHideAnswers answers(
         this, QString::fromStdString(stored.Password),
         [&](const std::string& storedName, bool sealed, const std::string& cipher) {
-            const QString name = QString::fromStdString(storedName);
-            if (!state_.HiddenName.isEmpty()) {
-                _Log(QStringLiteral("The hidden file %1 is replaced by %2")
-                         .arg(state_.HiddenName, name));
-            }
-            if (sealed) {
-                _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
-                if (jpeg) {
-                    _Log(QStringLiteral(
-                        "The file goes into the JPEG's own DCT coefficients: save the picture as "
-                        "a JPEG. Editing, resizing or re-saving it later loses the file."));
-                }
-            } else {
-                _Log(QStringLiteral("Flashing ") + name);
-                _Log(CipherLine(cipher, hide.Settings));
-            }
+            LogEmbedding(QString::fromStdString(storedName), sealed, jpeg != nullptr,
+                         CipherLine(cipher, hide.Settings));
             // From here the picture in memory differs from any saved copy.
             state_.Unsaved = true;
         });
@@ -203,6 +189,23 @@ void Tfi::HideFile() {
     image_->SetPicture(state_.WorkBitmap);
     _Log(QStringLiteral("Wrote: %1").arg(hidden.Written));
     OfferToSave();
+}
+
+void Tfi::LogEmbedding(const QString& name, bool sealed, bool jpeg, const QString& cipherLine) {
+    if (!state_.HiddenName.isEmpty()) {
+        _Log(QStringLiteral("The hidden file %1 is replaced by %2").arg(state_.HiddenName, name));
+    }
+    if (!sealed) {
+        _Log(QStringLiteral("Flashing ") + name);
+        _Log(cipherLine);
+        return;
+    }
+    _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
+    if (jpeg) {
+        _Log(
+            QStringLiteral("The file goes into the JPEG's own DCT coefficients: save the picture "
+                           "as a JPEG. Editing, resizing or re-saving it later loses the file."));
+    }
 }
 
 void Tfi::OfferToSave() {

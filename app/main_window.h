@@ -92,6 +92,8 @@ class Tfi final : public QWidget {
     // Flash: the hide flow, its questions asked in the window's dialogs.
     void HideFile();
     class WindowHideAnswers;
+    // The log lines of a Flash about to change the picture (or a JPEG cover's coefficients).
+    void LogEmbedding(const QString& name, bool sealed, bool jpeg, const QString& cipherLine);
     // After a Flash: says the file is in the picture and offers to save it.
     void OfferToSave();
     // Catch: the reveal flow, its questions asked in the window's dialogs.

@@ -22,7 +22,7 @@ class JpegCoverTest : public AppTest {
         layout.Height = 240;
         layout.Quality = 90;
         layout.OptimalTables = false;
-        const QString path = PathOf(name);
+        QString path = PathOf(name);
         EXPECT_TRUE(test::WriteTestJpeg(path.toStdString(), layout));
         return path;
     }

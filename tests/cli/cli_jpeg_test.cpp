@@ -31,7 +31,7 @@ class CliJpeg : public ::testing::Test {
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::string Cover(const test::JpegLayout& layout) {
-        const std::string path = Path(layout.Name + ".jpg");
+        std::string path = Path(layout.Name + ".jpg");
         EXPECT_TRUE(test::WriteTestJpeg(path, layout));
         return path;
     }
