@@ -10,11 +10,16 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "container/sealed/sealed_jpeg.h"
 #include "picture/picture_error.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_loader.h"
+#include "picture/raster/jpeg_coefficients.h"
+#include "picture/raster/jpeg_planes.h"
 #include "tests/fuzz/scratch_file.h"
 
 // Shutting fontconfig down pulls it away from under Qt, which aborts some drawings later: no
@@ -33,6 +38,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     return 0;
+}
+
+// A JPEG as a JPEG cover's hide reads it, in its coefficients: every component holds whole
+// blocks, the sealed container's samples are numbered without fault, and the coefficients
+// write back.
+void CheckJpegCoefficients(const std::string& path) {
+    using lumvault::fuzz::Require;
+    try {
+        lumvault::JpegCoefficients coefficients =
+            lumvault::ReadJpegCoefficients(QString::fromStdString(path));
+        for (const lumvault::JpegComponent& component : coefficients.Components) {
+            Require(component.Coefficients.size() ==
+                        std::size_t{64} * static_cast<std::size_t>(component.WidthInBlocks) *
+                            static_cast<std::size_t>(component.HeightInBlocks),
+                    "a component holds 64 coefficients for each of its blocks");
+        }
+        const std::vector<lumvault::CoefficientPlane> planes =
+            lumvault::CoefficientPlanesOf(coefficients);
+        const lumvault::SealedRooms rooms = lumvault::SealedJpegRoomsOf(planes);
+        Require(rooms.Safe <= rooms.Largest, "the safe room is within the largest");
+        lumvault::WriteJpegCoefficients(coefficients, QString::fromStdString(path + ".out.jpg"));
+    } catch (const lumvault::PictureError&) {
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an alpha channel has the picture's size");
     } catch (const lumvault::PictureError&) {
     }
+    if (extension == ".jpg") CheckJpegCoefficients(path);
     return 0;
 }
