@@ -2,7 +2,9 @@
 // The Flash command: one file, encrypted, into the pixels of the working picture.
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/password_prompts.h"
@@ -18,6 +20,7 @@
 #include "flows/stored_choices.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
+#include "picture/raster/jpeg_planes.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -55,18 +58,24 @@ const char* CaptionOf(HideStep step) {
     return "";
 }
 
-// The working picture, there already.
+// The working picture, there already; for a sealed file in a JPEG cover, a copy of its
+// coefficients.
 class WindowHideCover final : public HideCover {
   public:
-    WindowHideCover(QImage& bitmap, const CoverExtras& extras) : bitmap_(bitmap), extras_(extras) {}
+    WindowHideCover(QImage& bitmap, const CoverExtras& extras, JpegCoefficients* jpeg)
+        : bitmap_(bitmap), extras_(extras) {
+        if (jpeg != nullptr) planes_ = CoefficientPlanesOf(*jpeg);
+    }
     bool Loaded() const override { return true; }
     void Load() override {}
     PixelRows Rows() override { return RowsOf(bitmap_); }
     bool Palette() const override { return extras_.PaletteCover; }
+    std::span<const CoefficientPlane> Coefficients() override { return planes_; }
 
   private:
     QImage& bitmap_;
     const CoverExtras& extras_;
+    std::vector<CoefficientPlane> planes_;
 };
 
 }  // namespace
@@ -142,7 +151,12 @@ void Tfi::HideFile() {
     // The seed and magic number in force are the window's, set by the Seed dialog.
     hide.Settings.Seed = state_.Seed;
     hide.Settings.Magic = state_.MagicId;
-    WindowHideCover cover(state_.WorkBitmap, state_.WorkExtras);
+    // A JPEG cover keeps the sealed file in its own coefficients and is saved as a JPEG again.
+    std::shared_ptr<JpegCoefficients> jpeg;
+    if (hide.Sealed && state_.CoverCoefficients) {
+        jpeg = std::make_shared<JpegCoefficients>(*state_.CoverCoefficients);
+    }
+    WindowHideCover cover(state_.WorkBitmap, state_.WorkExtras, jpeg.get());
     WindowHideAnswers answers(
         this, QString::fromStdString(stored.Password),
         [&](const std::string& storedName, bool sealed, const std::string& cipher) {
@@ -153,6 +167,11 @@ void Tfi::HideFile() {
             }
             if (sealed) {
                 _Log(QStringLiteral("Flashing %1 (sealed)").arg(name));
+                if (jpeg) {
+                    _Log(QStringLiteral(
+                        "The file goes into the JPEG's own DCT coefficients: save the picture as "
+                        "a JPEG. Editing, resizing or re-saving it later loses the file."));
+                }
             } else {
                 _Log(QStringLiteral("Flashing ") + name);
                 _Log(CipherLine(cipher, hide.Settings));
@@ -179,6 +198,7 @@ void Tfi::HideFile() {
         return;
     }
     if (hidden.Cancelled) return;
+    state_.HiddenCoefficients = jpeg;
     state_.HiddenName = QString::fromStdString(hidden.StoredName);
     image_->SetPicture(state_.WorkBitmap);
     _Log(QStringLiteral("Wrote: %1").arg(hidden.Written));

@@ -16,11 +16,14 @@
 #include "app/picture_view.h"
 #include "app/work_progress.h"
 #include "container/sealed/sealed_container.h"
+#include "container/sealed/sealed_jpeg.h"
 #include "picture/native_path.h"
+#include "picture/picture_error.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_saver.h"
 #include "picture/pixel_rows.h"
+#include "picture/raster/jpeg_planes.h"
 #include "platform/output_path.h"
 #include "settings/stored_settings.h"
 
@@ -87,6 +90,28 @@ QString CapacityLine(std::int64_t capacity, const SealedRooms& sealed) {
            SizeText(std::max<std::int64_t>(0, sealed.Largest));
 }
 
+// The sealed rooms in a JPEG cover's coefficients, where a sealed Flash goes.
+QString JpegCapacityLine(const SealedRooms& rooms) {
+    return QStringLiteral("Kept as a JPEG (in its DCT coefficients): sealed ") +
+           SizeText(std::max<std::int64_t>(0, rooms.Safe)) +
+           QStringLiteral(" at a safe rate (%1 bits per non-zero AC coefficient), at most ")
+               .arg(kJpegSafeRate) +
+           SizeText(std::max<std::int64_t>(0, rooms.Largest));
+}
+
+// A JPEG's coefficients, read beside its pixels; null for another format, or a JPEG whose
+// coefficients cannot be had (its pixels still serve the classic container and lossless saves).
+std::shared_ptr<JpegCoefficients> JpegCoefficientsIfAny(const std::string& path) {
+    const PictureFormat* format = PictureFormatOfPath(QFile::decodeName(path.c_str()));
+    if (format == nullptr || format->Name != "jpeg") return nullptr;
+    try {
+        return std::make_shared<JpegCoefficients>(
+            ReadJpegCoefficients(QFile::decodeName(path.c_str())));
+    } catch (const PictureError&) {
+        return nullptr;
+    }
+}
+
 // Which container a Flash will use, and where to change it.
 QString FlashContainerLine(bool sealed) {
     return sealed ? QStringLiteral(
@@ -130,6 +155,7 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
         std::string Path;
         LoadOptions Options;
         CoverPicture Loaded;
+        std::shared_ptr<JpegCoefficients> Coefficients;
         std::exception_ptr Failure;
         std::atomic<bool> Done{false};
     };
@@ -143,6 +169,7 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
             if (job->Loaded.Bitmap.format() != QImage::Format_RGB888) {
                 job->Loaded.Bitmap = job->Loaded.Bitmap.convertToFormat(QImage::Format_RGB888);
             }
+            job->Coefficients = JpegCoefficientsIfAny(job->Path);
         } catch (...) {
             job->Failure = std::current_exception();
         }
@@ -168,6 +195,8 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
     CoverPicture loaded = std::move(job->Loaded);
     state_.WorkBitmap = std::move(loaded.Bitmap);
     state_.WorkExtras = std::move(loaded.Extras);
+    state_.CoverCoefficients = std::move(job->Coefficients);
+    state_.HiddenCoefficients.reset();
     state_.HiddenName.clear();
     state_.Unsaved = false;
     image_->SetPicture(state_.WorkBitmap);
@@ -182,10 +211,17 @@ void Tfi::LoadPictureFile(const QByteArray& path) {
     }
     _Log(CapacityLine(state_.HideCapacity(),
                       SealedRoomsOf(RowsOf(std::as_const(state_.WorkBitmap)))));
+    if (state_.CoverCoefficients) {
+        _Log(JpegCapacityLine(SealedJpegRoomsOf(CoefficientPlanesOf(*state_.CoverCoefficients))));
+    }
     _Log(FlashContainerLine(ReadSettings().HidesSealed()));
 }
 
 void Tfi::SavePicture() {
+    if (state_.HiddenCoefficients) {
+        SaveJpeg();
+        return;
+    }
     const int compression = ReadSettings().TiffCompressionIndex();
     SaveRequest request;
     request.Title = QStringLiteral("Choose name for picture");
@@ -203,14 +239,7 @@ void Tfi::SavePicture() {
     // Replacing a device or FIFO with a picture is never meant, nor a file made read-only.
     CheckOutputPath(FileNameBytes(fileName).toStdString(), true);
     const CoverExtras& extras = state_.WorkExtras;
-    // The dialog confirmed replacing the name it returned, not the one written instead.
-    const QFileInfo target(fileName);
-    if (fileName != *chosen && (target.exists() || target.isSymLink()) &&
-        !prompter_.YesNo(QStringLiteral("Confirm Save As"),
-                         QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                             .arg(target.fileName()))) {
-        return;
-    }
+    if (!ConfirmReplacing(fileName, *chosen)) return;
     {
         const WaitCaption wait(saveb_);
         WorkProgress progress(this);
@@ -233,6 +262,47 @@ void Tfi::SavePicture() {
             _Log(name + QStringLiteral(" holds no EXIF or XMP: the cover's metadata is not saved"));
         }
     }
+}
+
+bool Tfi::ConfirmReplacing(const QString& fileName, const QString& chosen) {
+    // The dialog confirmed replacing the name it returned, not the one written instead.
+    const QFileInfo target(fileName);
+    return fileName == chosen || !(target.exists() || target.isSymLink()) ||
+           prompter_.YesNo(QStringLiteral("Confirm Save As"),
+                           QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(target.fileName()));
+}
+
+void Tfi::SaveJpeg() {
+    SaveRequest request;
+    request.Title = QStringLiteral("Choose name for picture");
+    const QStringList patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
+    // Only a JPEG keeps the coefficients that hold the file.
+    request.Filters << FileFilter{QStringLiteral("JPEG picture (*.jpg *.jpeg)"), patterns};
+    request.Folder = state_.CoverFolder.isEmpty() ? DialogFolder() : state_.CoverFolder;
+    request.FilterIndex = 1;
+    const std::optional<QString> chosen = prompter_.SaveFile(request);
+    if (!chosen) return;
+    RememberFolder(*chosen);
+    const PictureFormat* typed = PictureFormatOfPath(*chosen);
+    const QString fileName = typed != nullptr && typed->Name == "jpeg"
+                                 ? *chosen
+                                 : ChangeFileExt(*chosen, QStringLiteral(".jpg"));
+    CheckOutputPath(FileNameBytes(fileName).toStdString(), true);
+    if (!ConfirmReplacing(fileName, *chosen)) return;
+    JpegWriteOptions options;
+    options.KeepMetadata = ReadSettings().KeepsMetadata();
+    {
+        const WaitCaption wait(saveb_);
+        WorkProgress progress(this);
+        progress.Run(QStringLiteral("Saving the picture..."), [&] {
+            WriteJpegCoefficients(*state_.HiddenCoefficients,
+                                  QFile::decodeName(FileNameBytes(fileName)), options);
+        });
+    }
+    state_.Unsaved = false;
+    _Log(QStringLiteral("Saved to ") + fileName +
+         QStringLiteral(" (a JPEG, the file in its DCT coefficients)"));
 }
 
 }  // namespace lumvault

@@ -102,6 +102,10 @@ class Tfi final : public QWidget {
     // path: the file's bytes, which need not be UTF-8.
     void LoadPictureFile(const QByteArray& path);
     void SavePicture();
+    // Save after a sealed Flash into a JPEG cover's coefficients: as a JPEG only.
+    void SaveJpeg();
+    // Whether fileName may be written: the dialog returned chosen and confirmed replacing that.
+    bool ConfirmReplacing(const QString& fileName, const QString& chosen);
     void ShowSettings();
     void ShowAbout();
 

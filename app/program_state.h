@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "container/bit_carrier.h"
 #include "picture/cover_picture.h"
+#include "picture/raster/jpeg_coefficients.h"
 #include "settings/stored_settings.h"
 
 namespace lumvault {
@@ -25,6 +27,11 @@ struct ProgramState {
     // of ours (after a load).
     QString HiddenName;
     bool Unsaved = false;  // WorkBitmap holds a hidden file that has not been saved since
+    // The loaded cover's DCT coefficients when it is a JPEG, else null. A sealed Flash hides the
+    // file in a copy of them, so that the picture is saved as a JPEG again; Catch opens them.
+    std::shared_ptr<JpegCoefficients> CoverCoefficients;
+    // That copy, holding the file the last Flash hid; null when the file is in WorkBitmap.
+    std::shared_ptr<JpegCoefficients> HiddenCoefficients;
 
     // width x height - 24 of the working picture; 0 before the first load.
     std::int64_t HideCapacity() const;

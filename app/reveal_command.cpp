@@ -17,6 +17,7 @@
 #include "flows/stored_choices.h"
 #include "picture/native_path.h"
 #include "picture/pixel_rows.h"
+#include "picture/raster/jpeg_planes.h"
 #include "platform/output_path.h"
 #include "platform/safe_file.h"
 #include "settings/cfg.h"
@@ -127,6 +128,13 @@ void Tfi::RevealFile() {
     request.Settings.Seed = state_.Seed;
     request.Settings.Magic = state_.MagicId;
     request.Pixels = RowsOf(std::as_const(state_.WorkBitmap));
+    // A JPEG is opened in its coefficients: those of the last Flash, or the cover's.
+    std::vector<CoefficientPlane> planes;
+    if (const auto& jpeg =
+            state_.HiddenCoefficients ? state_.HiddenCoefficients : state_.CoverCoefficients) {
+        planes = CoefficientPlanesOf(*jpeg);
+        request.Coefficients = planes;
+    }
     WindowRevealAnswers answers(this, prompter_, catchb_, QString::fromStdString(stored.Password),
                                 DialogFolder());
     const RevealResult revealed = RunRevealFlow(request, answers);

@@ -17,6 +17,7 @@
 #include "flows/hide_flow.h"
 #include "picture/picture_formats.h"
 #include "picture/pixel_rows.h"
+#include "picture/raster/jpeg_planes.h"
 #include "picture/tiff/tiff_compressions.h"
 
 namespace lumvault::cli {
@@ -39,7 +40,10 @@ OptionTable SetupHide(HideOptions& o) {
                       "Encrypts FILE and hides it in the pixels of IMG, then saves the picture as "
                       "OUT\n(" +
                           SavableExtensions().toStdString() +
-                          "; lossy formats would destroy the hidden bits).\nThe cover's "
+                          "; lossy formats would destroy the hidden bits).\nA JPEG cover saved as "
+                          "a .jpg or .jpeg OUT stays a JPEG: the sealed container\nhides the "
+                          "file in its DCT coefficients, which any re-save or resize loses.\nThe "
+                          "cover's "
                           "transparency and colour profile go into PNG, TIFF and WebP; the\n"
                           "picture is saved upright, without an orientation tag.\nDefaults come "
                           "from the desktop program's settings file, else are built in.\n");
@@ -58,24 +62,52 @@ OptionTable SetupHide(HideOptions& o) {
     return table;
 }
 
-// The cover, loaded when the hide flow asks: beside the encryption of a small file.
+// The cover, loaded when the hide flow asks: beside the encryption of a small file. For a JPEG
+// output, the JPEG cover's coefficients instead of its pixels.
 class CliHideCover final : public HideCover {
   public:
-    explicit CliHideCover(const HideOptions& o) : o_(o) {}
+    CliHideCover(const HideOptions& o, bool jpeg) : o_(o), jpeg_(jpeg) {}
     bool Loaded() const override { return loaded_; }
     void Load() override {
-        cover_ = LoadCoverWithExtras(o_.Cover, o_.KeepMetadata);
+        if (jpeg_) {
+            coefficients_ = LoadJpegCoefficients(o_.Cover);
+            planes_ = CoefficientPlanesOf(coefficients_);
+        } else {
+            cover_ = LoadCoverWithExtras(o_.Cover, o_.KeepMetadata);
+        }
         loaded_ = true;
     }
     PixelRows Rows() override { return RowsOf(cover_.Bitmap); }
     bool Palette() const override { return cover_.Extras.PaletteCover; }
+    std::span<const CoefficientPlane> Coefficients() override { return planes_; }
     CoverPicture& Picture() { return cover_; }
+    const JpegCoefficients& Jpeg() const { return coefficients_; }
 
   private:
     const HideOptions& o_;
+    bool jpeg_;
     CoverPicture cover_;
+    JpegCoefficients coefficients_;
+    std::vector<CoefficientPlane> planes_;
     bool loaded_ = false;
 };
+
+// A JPEG output keeps the file in a JPEG cover's coefficients, which only the sealed container
+// writes.
+void CheckJpegOutput(const HideOptions& o, bool sealed) {
+    if (!IsJpegPath(o.Cover)) {
+        throw UsageError("cannot save '" + o.Out +
+                         "' as a JPEG: only a JPEG cover stays a JPEG, its DCT coefficients "
+                         "carrying the file; use " +
+                         SavableExtensions().toStdString());
+    }
+    if (!sealed) {
+        throw UsageError("cannot save '" + o.Out +
+                         "' as a JPEG: the classic container lives in pixels, which a JPEG does "
+                         "not keep; use --format sealed or " +
+                         SavableExtensions().toStdString());
+    }
+}
 
 // The hide flow's questions, answered by the options and the terminal.
 class CliHideAnswers final : public HideAnswers {
@@ -129,13 +161,15 @@ class CliHideAnswers final : public HideAnswers {
 
 int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
-    CheckOutputKind(out);
+    const bool jpeg = IsJpegPath(out);
+    if (!jpeg) CheckOutputKind(out);
     CheckRegularFile(o.File, "--file");
     CheckRegularFile(o.Cover, "--cover");
     std::vector<NamedInput> inputs = {{"--file", o.File}, {"--cover", o.Cover}};
     AddPasswordInput(inputs, o.Password);
     CheckOutput(out, o.Force, inputs);
     const HideRevealChoices choices = ResolveChoices(o.Choices);
+    if (jpeg) CheckJpegOutput(o, choices.Sealed);
     // The sealed container takes no seed.
     if (!choices.Sealed) {
         CheckSeedCanHide(choices.Container.Seed,
@@ -149,16 +183,20 @@ int RunHide(HideOptions& o) {
     request.File = o.File;
     request.Sealed = choices.Sealed;
     request.Settings = choices.Container;
-    CliHideCover cover(o);
+    CliHideCover cover(o, jpeg);
     ProgressLine progress(o.Quiet);
     CliHideAnswers answers(o, cover, progress);
     TCipherManager manager;
     const HideResult hidden = RunHideFlow(request, cover, answers, manager);
     progress.Phase("saving");
-    SavePicture(cover.Picture().Bitmap, out, compression, cover.Picture().Extras, o.Force);
+    if (jpeg) {
+        SaveJpegCoefficients(cover.Jpeg(), out, o.KeepMetadata, o.Force);
+    } else {
+        SavePicture(cover.Picture().Bitmap, out, compression, cover.Picture().Extras, o.Force);
+    }
     progress.Finish();
     if (!o.Quiet) {
-        NoteWhatTheOutputDrops(out, cover.Picture().Extras);
+        if (!jpeg) NoteWhatTheOutputDrops(out, cover.Picture().Extras);
         std::cout << (choices.Sealed ? "Sealed " : "Flashing ") << hidden.StoredName
                   << "\nWrote: " << hidden.Written << "\nSaved to " << out << "\n";
     }

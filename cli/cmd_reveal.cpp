@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/arguments.h"
 #include "cli/cli_settings.h"
@@ -18,6 +19,7 @@
 #include "container/short_name.h"
 #include "flows/reveal_flow.h"
 #include "picture/pixel_rows.h"
+#include "picture/raster/jpeg_planes.h"
 #include "platform/output_path.h"
 
 namespace lumvault::cli {
@@ -146,8 +148,18 @@ int RunReveal(RevealOptions& o) {
     RequirePasswordSource(o.Password);
     ProgressLine progress(o.Quiet);
     progress.Phase("loading");
-    const QImage image = LoadPicture(o.Image);
-    request.Pixels = RowsOf(image);
+    // A JPEG can only hold a file in its coefficients: its pixels are not even decoded.
+    QImage image;
+    JpegCoefficients coefficients;
+    std::vector<CoefficientPlane> planes;
+    if (IsJpegPath(o.Image)) {
+        coefficients = LoadJpegCoefficients(o.Image);
+        planes = CoefficientPlanesOf(coefficients);
+        request.Coefficients = planes;
+    } else {
+        image = LoadPicture(o.Image);
+        request.Pixels = RowsOf(std::as_const(image));
+    }
     CliRevealAnswers answers(o, output, progress);
     const RevealResult revealed = RunRevealFlow(request, answers);
     progress.Finish();

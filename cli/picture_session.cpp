@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -55,22 +56,54 @@ CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata) {
     return LoadCoverAt(path, options);
 }
 
-void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
-                 const CoverExtras& extras, bool force) {
-    EnsureGuiApplicationFor(path);
+namespace {
+
+// Writes through write(name): at path itself when forced, else under a pending name that takes
+// path's place only while path is free.
+template <typename Write>
+void SaveWithoutReplacing(const std::string& path, bool force, const Write& write) {
     if (force) {
-        SavePictureAt(image, path, compression, extras);
+        write(path);
         return;
     }
     const std::string pending = PendingNameBeside(path);
     RemovedOnInterrupt guard(pending);
     try {
-        SavePictureAt(image, pending, compression, extras);
+        write(pending);
         MoveIntoPlace(pending, path, Existing::Keep);
     } catch (...) {
         ::unlink(pending.c_str());
         throw;
     }
+}
+
+}  // namespace
+
+void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
+                 const CoverExtras& extras, bool force) {
+    EnsureGuiApplicationFor(path);
+    SaveWithoutReplacing(path, force, [&](const std::string& name) {
+        SavePictureAt(image, name, compression, extras);
+    });
+}
+
+bool IsJpegPath(const std::string& path) {
+    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(path));
+    return format != nullptr && format->Name == "jpeg";
+}
+
+JpegCoefficients LoadJpegCoefficients(const std::string& path) {
+    return ReadJpegCoefficients(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void SaveJpegCoefficients(const JpegCoefficients& coefficients, const std::string& path,
+                          bool keepMetadata, bool force) {
+    JpegWriteOptions options;
+    options.KeepMetadata = keepMetadata;
+    SaveWithoutReplacing(path, force, [&](const std::string& name) {
+        WriteJpegCoefficients(coefficients, QFile::decodeName(QByteArray::fromStdString(name)),
+                              options);
+    });
 }
 
 void CheckOutputKind(const std::string& out) {

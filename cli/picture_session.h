@@ -8,6 +8,7 @@
 
 #include "picture/cover_picture.h"
 #include "picture/picture_saver.h"
+#include "picture/raster/jpeg_coefficients.h"
 
 namespace lumvault::cli {
 
@@ -22,6 +23,14 @@ CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata);
 // have made a file of that name while this one worked, and that file is not replaced.
 void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
                  const CoverExtras& extras, bool force);
+
+// Whether the path names a JPEG (by its extension, as the loader chooses).
+bool IsJpegPath(const std::string& path);
+
+// A JPEG's DCT coefficients, read without decoding them, and written back like SavePicture.
+JpegCoefficients LoadJpegCoefficients(const std::string& path);
+void SaveJpegCoefficients(const JpegCoefficients& coefficients, const std::string& path,
+                          bool keepMetadata, bool force);
 
 // A usage error unless out names a format the program saves without loss.
 void CheckOutputKind(const std::string& out);

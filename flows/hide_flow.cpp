@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "container/hide_checks.h"
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_file.h"
+#include "container/sealed/sealed_jpeg.h"
 #include "container/sealed/sealed_samples.h"
 #include "container/work_beside.h"
 #include "crypto/cipher_manager.h"
@@ -32,10 +34,39 @@ ConstPixelRows AsConst(PixelRows rows) {
     return {rows.Data, rows.Stride, rows.Width, rows.Height};
 }
 
-std::string AboveSafeRoomNotice(const SealedRooms& rooms) {
+std::string AboveSafeRoomNotice(const SealedRooms& rooms, bool jpeg) {
+    std::ostringstream rate;
+    rate << kJpegSafeRate;
     return "The file is larger than the " + std::to_string(std::max<std::int64_t>(rooms.Safe, 0)) +
-           " bytes this picture carries sealed at a safe rate: the changes may be found by "
-           "steganalysis. A smaller file or a larger photograph hides better.";
+           (jpeg ? " bytes this JPEG carries sealed at a safe rate (" + rate.str() +
+                       " bits per non-zero AC coefficient)"
+                 : " bytes this picture carries sealed at a safe rate") +
+           ": the changes may be found by steganalysis. A smaller file or a larger photograph "
+           "hides better.";
+}
+
+// Where a sealed file goes: the cover's pixels, or a JPEG cover's own coefficients.
+struct SealedPlace {
+    bool Jpeg = false;
+    SealedRooms Rooms;
+    std::string TooBig(std::uint64_t size, HideCover& cover) const {
+        if (Jpeg) return JpegTooBigMessage(size, Rooms);
+        const PixelRows rows = cover.Rows();
+        return SealedTooBigMessage(size, Rooms, rows.Width, rows.Height);
+    }
+};
+
+// Refuses a palette cover, which shows any change.
+SealedPlace PlaceOf(HideCover& cover) {
+    SealedPlace place;
+    if (const auto planes = cover.Coefficients(); !planes.empty()) {
+        place.Jpeg = true;
+        place.Rooms = SealedJpegRoomsOf(planes);
+        return place;
+    }
+    if (cover.Palette()) throw FileTooBig(kPaletteRefusal);
+    place.Rooms = SealedRoomsOf(AsConst(cover.Rows()));
+    return place;
 }
 
 // The classic container changes each channel on its own: a grey or palette cover comes out as
@@ -53,13 +84,10 @@ const char* ColourNotice(HideCover& cover) {
 HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers& answers,
                       std::string_view password) {
     if (!cover.Loaded()) answers.Run(HideStep::Loading, [&](const WorkControl&) { cover.Load(); });
-    const PixelRows rows = cover.Rows();
-    if (cover.Palette()) throw FileTooBig(kPaletteRefusal);
-    const SealedRooms rooms = SealedRoomsOf(AsConst(rows));
+    const SealedPlace place = PlaceOf(cover);
+    const SealedRooms& rooms = place.Rooms;
     const std::int64_t capacity = rooms.Largest;
-    const auto tooBig = [&](std::uint64_t size) {
-        return FileTooBig(SealedTooBigMessage(size, rooms, rows.Width, rows.Height));
-    };
+    const auto tooBig = [&](std::uint64_t size) { return FileTooBig(place.TooBig(size, cover)); };
     if (const std::int64_t size = SizeOfFileToHide(request.File); capacity < 0 || size > capacity) {
         throw tooBig(static_cast<std::uint64_t>(size));
     }
@@ -78,10 +106,14 @@ HideResult HideSealed(const HideRequest& request, HideCover& cover, HideAnswers&
     HideResult result;
     result.StoredName = SealedStoredName(source.Name);
     result.Written = static_cast<std::int64_t>(source.Bytes.size());
-    if (result.Written > rooms.Safe) answers.Notice(AboveSafeRoomNotice(rooms));
+    if (result.Written > rooms.Safe) answers.Notice(AboveSafeRoomNotice(rooms, place.Jpeg));
     answers.Embedding(result.StoredName, /*sealed=*/true, {});
     answers.Run(HideStep::Sealing, [&](const WorkControl& control) {
-        SealFile(rows, source.Input(), password, control);
+        if (place.Jpeg) {
+            SealJpegFile(cover.Coefficients(), source.Input(), password, control);
+        } else {
+            SealFile(cover.Rows(), source.Input(), password, control);
+        }
     });
     return result;
 }
@@ -147,6 +179,20 @@ HideResult HideClassic(const HideRequest& request, HideCover& cover, HideAnswers
 
 }  // namespace
 
+std::string JpegTooBigMessage(std::uint64_t fileSize, const SealedRooms& rooms) {
+    const std::string lossless =
+        "A lossless picture carries more: save the photo as PNG, TIFF, BMP or WebP and hide the "
+        "file in that.";
+    if (rooms.Largest <= 0) {
+        return "There is not enough space in image data to write such file\nThe JPEG has too "
+               "few DCT coefficients for the sealed container to hold a file at all. " +
+               lossless;
+    }
+    return "There is not enough space in image data to write such file\nFile is " +
+           std::to_string(fileSize) + ", but i can write " + std::to_string(rooms.Largest) +
+           " sealed in this JPEG's DCT coefficients. " + lossless;
+}
+
 std::int64_t SizeOfFileToHide(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
@@ -164,18 +210,18 @@ HideResult RunHideFlow(const HideRequest& request, HideCover& cover, HideAnswers
     // A picture already there is checked before the password is asked: a file too large for
     // it costs no typing.
     if (cover.Loaded()) {
-        const PixelRows rows = cover.Rows();
         const std::int64_t size = SizeOfFileToHide(request.File);
         if (request.Sealed) {
-            if (cover.Palette()) throw FileTooBig(kPaletteRefusal);
-            const SealedRooms rooms = SealedRoomsOf(AsConst(rows));
-            if (!SealedFits(static_cast<std::uint64_t>(size), rooms)) {
-                throw FileTooBig(SealedTooBigMessage(static_cast<std::uint64_t>(size), rooms,
-                                                     rows.Width, rows.Height));
+            const SealedPlace place = PlaceOf(cover);
+            if (!SealedFits(static_cast<std::uint64_t>(size), place.Rooms)) {
+                throw FileTooBig(place.TooBig(static_cast<std::uint64_t>(size), cover));
             }
-        } else if (const std::int64_t length = ContainerLength(size, request.Settings.Mode);
-                   !ContainerFits(length, rows.Width, rows.Height)) {
-            throw FileTooBig(TooBigMessage(length, HideCapacity(rows.Width, rows.Height)));
+        } else {
+            const PixelRows rows = cover.Rows();
+            if (const std::int64_t length = ContainerLength(size, request.Settings.Mode);
+                !ContainerFits(length, rows.Width, rows.Height)) {
+                throw FileTooBig(TooBigMessage(length, HideCapacity(rows.Width, rows.Height)));
+            }
         }
     }
     std::optional<std::string> typed = answers.NewPassword();

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "container/hidden_file.h"
+#include "container/sealed/jpeg_samples.h"
+#include "container/sealed/sealed_container.h"
 #include "container/work_control.h"
 #include "platform/pixel_rows.h"
 
@@ -37,6 +39,9 @@ class HideCover {
     virtual PixelRows Rows() = 0;
     // Whether the loaded cover stored its colours as indices into a palette.
     virtual bool Palette() const = 0;
+    // The loaded cover's DCT coefficients when the file is to go into a JPEG's own
+    // coefficients, so that it stays a JPEG; empty for pixels. The sealed container only.
+    virtual std::span<const CoefficientPlane> Coefficients() { return {}; }
 };
 
 class HideAnswers {
@@ -59,6 +64,10 @@ class HideAnswers {
 inline constexpr char kPaletteRefusal[] =
     "The sealed container cannot use this picture: a palette picture shows any change; choose "
     "a photograph";
+
+// What a file too large for a JPEG's coefficients is refused with: the room there, and the
+// lossless way that carries more.
+std::string JpegTooBigMessage(std::uint64_t fileSize, const SealedRooms& rooms);
 
 struct HideRequest {
     std::string File;  // the file to hide, as the system names it

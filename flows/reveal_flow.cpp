@@ -5,6 +5,7 @@
 
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_file.h"
+#include "container/sealed/sealed_jpeg.h"
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "crypto/cipher_manager.h"
@@ -39,6 +40,7 @@ class RevealRun {
     bool WantSearch() const;
     bool ChooseTarget(const std::string& storedName);
     std::optional<RevealResult> TrySealed();
+    RevealResult RevealJpeg();
     RevealResult Search(bool configuredTried, bool classicFound);
     RevealResult WriteClassic(bool verified);
 
@@ -87,7 +89,9 @@ std::optional<RevealResult> RevealRun::TrySealed() {
     sealedTried_ = true;
     std::optional<SealedFile> sealed;
     answers_.Run(RevealStep::OpeningSealed, [&](const WorkControl& control) {
-        sealed = OpenSealedFile(request_.Pixels, password_->Value, control);
+        sealed = request_.Coefficients.empty()
+                     ? OpenSealedFile(request_.Pixels, password_->Value, control)
+                     : OpenSealedJpegFile(request_.Coefficients, password_->Value, control);
     });
     if (!sealed) return std::nullopt;
     const WipedBytes bytes{std::move(sealed->Bytes)};
@@ -200,7 +204,17 @@ RevealResult RevealRun::Search(bool configuredTried, bool classicFound) {
     return Ended(RevealResult::Kind::WrongPassword);
 }
 
+// A JPEG holds a sealed file in its coefficients or nothing; every way of finding none gives
+// the sealed container's one answer.
+RevealResult RevealRun::RevealJpeg() {
+    if (!SealedJpegMayHold(request_.Coefficients)) return Ended(RevealResult::Kind::NoHiddenData);
+    if (!AskPassword()) return Ended(RevealResult::Kind::Cancelled);
+    if (auto sealed = TrySealed()) return std::move(*sealed);
+    return Ended(RevealResult::Kind::NoSealedFile);
+}
+
 RevealResult RevealRun::Run() {
+    if (!request_.Coefficients.empty()) return RevealJpeg();
     const ConstPixelRows& pixels = request_.Pixels;
     const ContainerSettings& settings = request_.Settings;
     const bool searchFirst = request_.Search == SearchUse::Always;

@@ -3,7 +3,8 @@
 // Getting a hidden file back, once for both programs: the order of the tries, the checks and
 // the notes. The classic container under the settings in force comes first, then the sealed
 // container (one key derivation, found by the password alone), then, when wanted, the search
-// for the seed, cipher and mode a classic picture was hidden with. Whatever the flow needs
+// for the seed, cipher and mode a classic picture was hidden with. A JPEG is opened in its DCT
+// coefficients alone. Whatever the flow needs
 // from the user (the password, whether to search, where to write) it asks through
 // RevealAnswers, in an order that lets a window ask where to write before the password, so
 // that Cancel leaves nothing behind.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "container/hidden_file.h"
+#include "container/sealed/jpeg_samples.h"
 #include "container/work_control.h"
 #include "platform/pixel_rows.h"
 #include "platform/safe_file.h"
@@ -57,6 +59,10 @@ class RevealAnswers {
 
 struct RevealRequest {
     ConstPixelRows Pixels;
+    // A JPEG's DCT coefficients, when the picture is a JPEG: its file can only be a sealed one
+    // in them (a JPEG's pixels keep no hidden bits), so the password is asked and they alone are
+    // opened; Pixels is not used.
+    std::span<const CoefficientPlane> Coefficients;
     ContainerSettings Settings;  // the settings in force
     SearchUse Search = SearchUse::WhenNeeded;
 };

@@ -44,8 +44,8 @@ std::int64_t FirstColouredPixel(ConstPixelRows picture) {
 
 }  // namespace
 
-SampleCosts::SampleCosts(ConstPixelRows picture, const SampleLayout& layout)
-    : costs_(layout.Count()) {
+SampleCosts::SampleCosts(ConstPixelRows picture, const SampleLayout& layout) {
+    costs_.resize(layout.Count());
     const int planes = PlaneCount(layout);
     const std::size_t pixels = static_cast<std::size_t>(picture.Width) * picture.Height;
     std::vector<float> plane(planes == 1 ? 0 : pixels);
@@ -60,6 +60,7 @@ SampleCosts::SampleCosts(ConstPixelRows picture, const SampleLayout& layout)
         const std::int64_t coloured = FirstColouredPixel(picture);
         if (coloured >= 0) {
             guarded_ = 3 * static_cast<std::uint64_t>(coloured);
+            guardedCount_ = 3;
             std::fill_n(costs_.begin() + 3 * coloured, 3, kWetCost);
         }
     }

@@ -8,36 +8,17 @@
 // - in a colour picture, the three samples of its first pixel that is not grey, so no hide
 //   can turn it into a grey picture, which a reader would count differently.
 #include <cstdint>
-#include <limits>
-#include <vector>
 
+#include "container/sealed/cost_table.h"
 #include "container/sealed/sealed_samples.h"
 
 namespace lumvault {
 
-inline constexpr float kWetCost = std::numeric_limits<float>::infinity();
-// What a clipped sample costs when the code finds no answer without it: so dear that the fewest
-// possible change, yet finite.
-inline constexpr float kLastResortCost = 1e30f;
-
-class SampleCosts {
+// The first coloured pixel's three samples are guarded: never changed, not even as a last
+// resort.
+class SampleCosts final : public CostTable {
   public:
     SampleCosts(ConstPixelRows picture, const SampleLayout& layout);
-
-    float operator()(std::uint64_t sample) const { return costs_[sample]; }
-    bool Wet(std::uint64_t sample) const { return costs_[sample] == kWetCost; }
-    // Asks for the cost's cache line ahead of its use.
-    void Prefetch(std::uint64_t sample) const { __builtin_prefetch(costs_.data() + sample); }
-    // The cost when wet samples leave no answer: a clipped sample may then change at the last
-    // resort cost; the first coloured pixel's never.
-    float LastResort(std::uint64_t sample) const {
-        return Wet(sample) && (sample < guarded_ || sample >= guarded_ + 3) ? kLastResortCost
-                                                                            : costs_[sample];
-    }
-
-  private:
-    std::vector<float> costs_;                       // by sample number
-    std::uint64_t guarded_ = ~std::uint64_t{0} - 3;  // the first coloured pixel's first sample
 };
 
 // The samples that are not wet, by the rules above, without the costs' work.

@@ -20,20 +20,20 @@ namespace {
 
 static_assert(kTrellisHeight == 7, "the columns are made for seven rows");
 
-// The samples of positions [first, first + count): where they lie in the rows and their low
-// bits. Each position is computed and its cache line requested a batch ahead of its use.
-// With costs, each sample's cost too.
+// The samples of positions [first, first + count): where they lie in the carrier and their low
+// bits, located a batch at a time so their memory is asked for ahead of its use. With costs,
+// each sample's cost too.
 struct Gathered {
-    std::vector<std::ptrdiff_t> Offsets;
+    std::vector<std::ptrdiff_t> Where;
     std::vector<std::uint64_t> Samples;
     std::vector<std::uint8_t> Bits;
     std::vector<float> Costs;
 };
 
-void Gather(const std::uint8_t* data, const SampleLayout& layout,
-            const SealedDataPositions& positions, std::uint64_t first, std::size_t count,
-            Gathered& out, const SampleCosts* costs = nullptr) {
-    out.Offsets.resize(count);
+void Gather(const CarrierSamples& carrier, const SealedDataPositions& positions,
+            std::uint64_t first, std::size_t count, Gathered& out,
+            const CostTable* costs = nullptr) {
+    out.Where.resize(count);
     out.Samples.resize(count);
     out.Bits.resize(count);
     if (costs != nullptr) out.Costs.resize(count);
@@ -41,12 +41,11 @@ void Gather(const std::uint8_t* data, const SampleLayout& layout,
     for (std::size_t done = 0; done < count; done += kBatch) {
         const std::size_t now = std::min(kBatch, count - done);
         positions.Samples(first + done, now, out.Samples.data() + done);
-        for (std::size_t k = done; k < done + now; ++k) {
-            out.Offsets[k] = layout.Offset(out.Samples[k]);
-            __builtin_prefetch(data + out.Offsets[k]);
-            if (costs != nullptr) costs->Prefetch(out.Samples[k]);
+        if (costs != nullptr) {
+            for (std::size_t k = done; k < done + now; ++k) costs->Prefetch(out.Samples[k]);
         }
-        for (std::size_t k = done; k < done + now; ++k) out.Bits[k] = data[out.Offsets[k]] & 1u;
+        carrier.Locate(out.Samples.data() + done, now, out.Where.data() + done,
+                       out.Bits.data() + done);
         if (costs == nullptr) continue;
         for (std::size_t k = done; k < done + now; ++k) out.Costs[k] = (*costs)(out.Samples[k]);
     }
@@ -137,10 +136,10 @@ Segment SegmentAt(std::uint64_t g, std::uint32_t width, std::uint64_t streamBits
 }
 
 // Gives each rate group the parity of its width bit by moving its cheapest sample.
-void WriteWidth(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
+void WriteWidth(const CarrierSamples& carrier, const CostTable& costs,
                 const SealedDataPositions& positions, std::uint32_t width) {
     Gathered field;
-    Gather(picture.Data, layout, positions, 0, kRateFieldSamples, field);
+    Gather(carrier, positions, 0, kRateFieldSamples, field);
     Coins coins;
     for (int k = 0; k < kRateBits; ++k) {
         const std::size_t from = k * kRateGroupSamples;
@@ -156,14 +155,13 @@ void WriteWidth(PixelRows picture, const SampleLayout& layout, const SampleCosts
         if (costs.LastResort(field.Samples[cheapest]) == kWetCost) {
             throw std::runtime_error("the picture has too few samples that can change");
         }
-        StepSample(picture.Data, layout, field.Offsets[cheapest], coins);
+        carrier.Step(field.Where[cheapest], coins);
     }
 }
 
-std::uint32_t ReadWidth(ConstPixelRows picture, const SampleLayout& layout,
-                        const SealedDataPositions& positions) {
+std::uint32_t ReadWidth(const CarrierSamples& carrier, const SealedDataPositions& positions) {
     Gathered field;
-    Gather(picture.Data, layout, positions, 0, kRateFieldSamples, field);
+    Gather(carrier, positions, 0, kRateFieldSamples, field);
     std::uint32_t width = 0;
     for (int k = 0; k < kRateBits; ++k) {
         unsigned parity = 0;
@@ -195,21 +193,20 @@ std::vector<std::uint8_t> TrellisColumnsFor(std::uint32_t width) {
     return columns;
 }
 
-void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
+void WriteAdaptiveStream(const CarrierSamples& carrier, const CostTable& costs,
                          const SealedDataPositions& positions, std::span<const std::uint8_t> stream,
                          const WorkControl& control) {
     const std::uint64_t streamBits = 8 * static_cast<std::uint64_t>(stream.size());
     const std::uint32_t width = CodeWidth(streamBits, positions.Bits());
     if (width == 0) throw std::invalid_argument("the file does not fit into the picture");
-    WriteWidth(picture, layout, costs, positions, width);
+    WriteWidth(carrier, costs, positions, width);
     const std::vector<std::uint8_t> columns = TrellisColumnsFor(width);
     const std::uint64_t perSegment = SegmentBits(width);
     const std::uint64_t segments = (streamBits + perSegment - 1) / perSegment;
     ForEachSegment(segments, control, [&](std::uint64_t g, SegmentScratch& scratch) {
         const Segment segment = SegmentAt(g, width, streamBits);
         Gathered& cover = scratch.Samples;
-        Gather(picture.Data, layout, positions, segment.FirstPosition, segment.Bits * width, cover,
-               &costs);
+        Gather(carrier, positions, segment.FirstPosition, segment.Bits * width, cover, &costs);
         const std::vector<std::uint8_t> message = BitsOf(stream, segment.FirstBit, segment.Bits);
         auto stego = EmbedSyndrome(cover.Bits, cover.Costs, message, columns);
         if (!stego) {
@@ -221,16 +218,16 @@ void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const Sa
         if (!stego) throw std::runtime_error("the picture has too few samples that can change");
         for (std::size_t j = 0; j < stego->size(); ++j) {
             if ((*stego)[j] != cover.Bits[j]) {
-                StepSample(picture.Data, layout, cover.Offsets[j], scratch.Steps);
+                carrier.Step(cover.Where[j], scratch.Steps);
             }
         }
     });
 }
 
-AdaptiveStreamSource::AdaptiveStreamSource(ConstPixelRows picture, const SampleLayout& layout,
+AdaptiveStreamSource::AdaptiveStreamSource(const CarrierSamples& carrier,
                                            const SealedDataPositions& positions)
-    : picture_(picture), layout_(layout), positions_(positions) {
-    if (positions.Bits() > kRateFieldSamples) width_ = ReadWidth(picture, layout, positions);
+    : carrier_(carrier), positions_(positions) {
+    if (positions.Bits() > kRateFieldSamples) width_ = ReadWidth(carrier, positions);
     if (width_ > 0) columns_ = TrellisColumnsFor(width_);
 }
 
@@ -257,8 +254,7 @@ void AdaptiveStreamSource::Decode(std::uint64_t bytes) {
     ForEachSegment(segments, WorkControl(), [&](std::uint64_t g, SegmentScratch& scratch) {
         const Segment segment = SegmentAt(g, width_, streamBits);
         Gathered& stego = scratch.Samples;
-        Gather(picture_.Data, layout_, positions_, segment.FirstPosition, segment.Bits * width_,
-               stego);
+        Gather(carrier_, positions_, segment.FirstPosition, segment.Bits * width_, stego);
         ExtractSyndrome(stego.Bits, columns_,
                         std::span<std::uint8_t>(bits.data() + segment.FirstBit, segment.Bits));
     });

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Version 2 of the sealed container carries its stream in the low bits of the samples at the
-// password-keyed positions through syndrome-trellis codes: the stream is the syndrome of those
-// low bits, so the hider may choose which samples to change, and chooses the set of least total
-// cost (sample_costs.h). The positions' first 512 samples carry the code's width w in 16 parity
-// groups; then the stream is coded in segments of at most 2^20 samples, each segment's stream
-// bits the syndrome of w times as many samples.
+// Version 2 of the sealed container (and version 3, its twin in a JPEG's coefficients) carries
+// its stream in the low bits of the carrier's samples at the password-keyed positions through
+// syndrome-trellis codes: the stream is the syndrome of those low bits, so the hider may choose
+// which samples to change, and chooses the set of least total cost (sample_costs.h). The positions'
+// first 512 samples carry the code's width w in 16 parity groups; then the stream is coded in
+// segments of at most 2^20 samples, each segment's stream bits the syndrome of w times as many
+// samples.
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "container/sealed/sample_costs.h"
-#include "container/sealed/sample_steps.h"
+#include "container/sealed/carrier_samples.h"
+#include "container/sealed/cost_table.h"
 #include "container/sealed/sealed_layout.h"
 #include "container/sealed/sealed_stream.h"
 #include "container/work_control.h"
@@ -37,17 +38,16 @@ std::uint32_t CodeWidth(std::uint64_t bits, std::uint64_t positions);
 // key stream under the key "lumvault sealed trellis columns2" (nonce zero, counter zero).
 std::vector<std::uint8_t> TrellisColumnsFor(std::uint32_t width);
 
-// Writes the stream into the picture. Throws std::runtime_error when the wet samples leave
+// Writes the stream into the carrier. Throws std::runtime_error when the wet samples leave
 // the code no answer. The control hears the segments done and may stop between them.
-void WriteAdaptiveStream(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
+void WriteAdaptiveStream(const CarrierSamples& carrier, const CostTable& costs,
                          const SealedDataPositions& positions, std::span<const std::uint8_t> stream,
                          const WorkControl& control);
 
-// Reads a version 2 stream from the picture.
+// Reads an adaptive stream from the carrier.
 class AdaptiveStreamSource final : public StreamSource {
   public:
-    AdaptiveStreamSource(ConstPixelRows picture, const SampleLayout& layout,
-                         const SealedDataPositions& positions);
+    AdaptiveStreamSource(const CarrierSamples& carrier, const SealedDataPositions& positions);
     bool Read(std::uint8_t* bytes, std::size_t count) override;
     bool Expect(std::uint64_t streamBytes) override;
 
@@ -55,8 +55,7 @@ class AdaptiveStreamSource final : public StreamSource {
     // Decodes stream bytes [0, bytes) anew into decoded_.
     void Decode(std::uint64_t bytes);
 
-    ConstPixelRows picture_;
-    const SampleLayout& layout_;
+    const CarrierSamples& carrier_;
     const SealedDataPositions& positions_;
     std::uint32_t width_ = 0;
     std::vector<std::uint8_t> columns_;

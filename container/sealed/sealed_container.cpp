@@ -7,6 +7,7 @@
 
 #include "container/sealed/sample_costs.h"
 #include "container/sealed/sealed_adaptive.h"
+#include "container/sealed/sealed_carrier.h"
 #include "container/sealed/sealed_layout.h"
 #include "container/sealed/sealed_scattered.h"
 #include "container/sealed/sealed_sodium.h"
@@ -22,74 +23,11 @@ ConstPixelRows AsConst(PixelRows picture) {
     return {picture.Data, picture.Stride, picture.Width, picture.Height};
 }
 
-// Data positions of the adaptive version: every sample but the salt's.
-std::uint64_t PositionCount(const SampleLayout& layout) {
-    return layout.Count() > kSealedSaltBits ? layout.Count() - kSealedSaltBits : 0;
-}
-
-// The largest file the adaptive version's structure allows, whatever the samples hold.
-std::int64_t AdaptiveStructuralCapacity(const SampleLayout& layout) {
-    const std::uint64_t positions = PositionCount(layout);
-    if (positions <= kRateFieldSamples) return -1;
-    return SealedFileForStream((positions - kRateFieldSamples) / 8);
-}
-
-void WriteSalt(PixelRows picture, const SampleLayout& layout,
-               const SealedSaltPositions& saltPositions, const SealedSalt& salt, Coins& coins) {
-    for (int j = 0; j < kSealedSaltBits; ++j) {
-        const unsigned bit = (salt[static_cast<std::size_t>(j / 8)] >> (j % 8)) & 1u;
-        MatchLowBit(picture.Data, layout, layout.Offset(saltPositions[j]), bit, coins);
-    }
-}
-
-SealedSalt ReadSalt(ConstPixelRows picture, const SampleLayout& layout) {
-    const SealedSaltPositions saltPositions(layout.Count());
-    SealedSalt salt{};
-    for (int j = 0; j < kSealedSaltBits; ++j) {
-        const unsigned bit = picture.Data[layout.Offset(saltPositions[j])] & 1u;
-        salt[static_cast<std::size_t>(j / 8)] |= static_cast<std::uint8_t>(bit << (j % 8));
-    }
-    return salt;
-}
-
-// A fresh salt, except that a salt sample that must not change gives the bit it holds: the
-// salt stays random in the samples that may change (at least 64 of the 128 in any picture that
-// has room), and the wet ones keep the cover's value.
-SealedSalt SaltFitting(ConstPixelRows picture, const SampleLayout& layout,
-                       const SampleCosts& costs) {
-    SealedSalt salt = RandomSealedSalt();
-    const SealedSalt held = ReadSalt(picture, layout);
-    const SealedSaltPositions saltPositions(layout.Count());
-    for (int j = 0; j < kSealedSaltBits; ++j) {
-        if (!costs.Wet(saltPositions[j])) continue;
-        const auto mask = static_cast<std::uint8_t>(1u << (j % 8));
-        auto& byte = salt[static_cast<std::size_t>(j / 8)];
-        byte = static_cast<std::uint8_t>((byte & ~mask) |
-                                         (held[static_cast<std::size_t>(j / 8)] & mask));
-    }
-    return salt;
-}
-
-// Writes the salt, then has carry(positions, stream, coins) put the stream of `version` in.
-template <typename Carry>
-void SealVersion(PixelRows picture, const SampleLayout& layout, const SealedInput& input,
-                 const SealedSalt& salt, const SealedKeys& keys, std::uint8_t version,
-                 const Carry& carry) {
-    const SealedSaltPositions saltPositions(layout.Count());
-    Coins coins;
-    WriteSalt(picture, layout, saltPositions, salt, coins);
-    const SealedDataPositions positions(keys.Position, saltPositions);
-    carry(positions, SealStream(input, keys.Encryption, version), coins);
-}
-
 void SealAdaptive(PixelRows picture, const SampleLayout& layout, const SampleCosts& costs,
                   const SealedInput& input, const SealedSalt& salt, const SealedKeys& keys,
                   const WorkControl& control) {
-    SealVersion(
-        picture, layout, input, salt, keys, kSealedAdaptiveVersion,
-        [&](const SealedDataPositions& positions, const std::vector<std::uint8_t>& stream, Coins&) {
-            WriteAdaptiveStream(picture, layout, costs, positions, stream, control);
-        });
+    SealAdaptiveCarrier(PixelSamples(picture, layout), costs, input, salt, keys,
+                        kSealedAdaptiveVersion, control);
 }
 
 }  // namespace
@@ -116,15 +54,12 @@ std::int64_t SealedFileForStream(std::uint64_t streamBytes) {
 
 SealedRooms SealedRoomsOf(ConstPixelRows picture) {
     const SampleLayout layout = SampleLayout::Of(picture);
-    const std::uint64_t positions = PositionCount(layout);
-    if (positions <= kRateFieldSamples) return {};
+    if (AdaptiveStructuralCapacity(layout.Count()) < 0) return {};
     // The rate field and the salt may fall on changeable samples: count them out.
     const std::uint64_t changeable = CountChangeableSamples(picture, layout);
     const std::uint64_t fixed = kSealedSaltBits + kRateFieldSamples;
     const std::uint64_t free = changeable > fixed ? changeable - fixed : 0;
-    const std::uint64_t room = positions - kRateFieldSamples;
-    return {SealedFileForStream(std::min(room, free / 4) / 8),
-            SealedFileForStream(std::min(room, free / 2) / 8)};
+    return AdaptiveRooms(layout.Count(), free / 4, free / 2);
 }
 
 std::int64_t SealedScatteredCapacity(int width, int height) {
@@ -139,7 +74,7 @@ void SealFile(PixelRows picture, const SealedInput& input, std::string_view pass
                   "the file does not fit into the picture");
     const SampleLayout layout = SampleLayout::Of(AsConst(picture));
     const SampleCosts costs(AsConst(picture), layout);
-    const SealedSalt salt = SaltFitting(AsConst(picture), layout, costs);
+    const SealedSalt salt = SaltFitting(PixelSamples(picture, layout), costs);
     control.ThrowIfStopped();
     const SealedKeys keys = DeriveSealedKeys(password, salt);
     control.ThrowIfStopped();
@@ -160,20 +95,21 @@ void SealScatteredFileWithKeys(PixelRows picture, const SealedInput& input, cons
     const std::int64_t capacity = SealedScatteredCapacity(picture.Width, picture.Height);
     CheckArgument(capacity >= 0 && input.Bytes.size() <= static_cast<std::uint64_t>(capacity),
                   "the file does not fit into the picture");
-    SealVersion(picture, SampleLayout::Colour(AsConst(picture)), input, salt, keys,
-                kSealedScatteredVersion,
+    const SampleLayout layout = SampleLayout::Colour(AsConst(picture));
+    SealCarrier(PixelSamples(picture, layout), input, salt, keys, kSealedScatteredVersion,
                 [&](const SealedDataPositions& positions, const std::vector<std::uint8_t>& stream,
                     Coins& coins) { WriteScatteredStream(picture, positions, stream, coins); });
     control.ThrowIfStopped();
 }
 
 bool SealedMayHold(ConstPixelRows picture) {
-    return AdaptiveStructuralCapacity(SampleLayout::Of(picture)) >= 0 ||
+    return AdaptiveStructuralCapacity(SampleLayout::Of(picture).Count()) >= 0 ||
            SealedScatteredCapacity(picture.Width, picture.Height) >= 0;
 }
 
 SealedSalt ReadSealedSalt(ConstPixelRows picture) {
-    return ReadSalt(picture, SampleLayout::Of(picture));
+    const SampleLayout layout = SampleLayout::Of(picture);
+    return ReadCarrierSalt(PixelSamples(picture, layout));
 }
 
 std::optional<SealedFile> OpenSealedFile(ConstPixelRows picture, std::string_view password,
@@ -191,13 +127,9 @@ std::optional<SealedFile> OpenSealedFileWithKeys(ConstPixelRows picture, const S
     if (layout.Count() < kSealedSaltBits) return std::nullopt;
     const SealedSaltPositions saltPositions(layout.Count());
     const SealedDataPositions positions(keys.Position, saltPositions);
-    const std::int64_t adaptive = AdaptiveStructuralCapacity(layout);
-    if (adaptive >= 0) {
-        AdaptiveStreamSource source(picture, layout, positions);
-        if (auto found = OpenStream(source, keys.Encryption, kSealedAdaptiveVersion,
-                                    static_cast<std::uint64_t>(adaptive), control)) {
-            return found;
-        }
+    if (auto found = OpenAdaptiveCarrier(PixelSamples(picture, layout), positions, keys,
+                                         kSealedAdaptiveVersion, control)) {
+        return found;
     }
     // A picture of the first version is never grey: its salt alone moved single channels.
     const std::int64_t scattered = SealedScatteredCapacity(picture.Width, picture.Height);

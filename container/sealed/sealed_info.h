@@ -11,9 +11,11 @@
 namespace lumvault {
 
 // The first message names the version of the format that carries it: 1 puts one stream bit in
-// each of its samples, 2 spreads the stream over the samples where changes show least.
+// each of its samples, 2 spreads the stream over the samples where changes show least, 3 does
+// the same in a JPEG's DCT coefficients.
 inline constexpr std::uint8_t kSealedScatteredVersion = 1;
 inline constexpr std::uint8_t kSealedAdaptiveVersion = 2;
+inline constexpr std::uint8_t kSealedJpegVersion = 3;  // in a JPEG's DCT coefficients
 inline constexpr std::size_t kSealedNameBytes = 255;
 // version (1), name length (1), name (255, zero-padded), size (8), seconds (8), nanoseconds (4)
 inline constexpr std::size_t kSealedInfoBytes = 1 + 1 + kSealedNameBytes + 8 + 8 + 4;

@@ -4,6 +4,7 @@
 #include "picture/raster/jpeg_coefficients.h"
 
 #include "picture/raster/jpeg_decoder.h"
+#include "picture/raster/jpeg_huffman.h"
 // clang-format off
 #include <jerror.h>
 // clang-format on
@@ -119,6 +120,7 @@ JpegCoefficients Describe(const jpeg_decompress_struct& info, const QString& pat
     out.Height = static_cast<int>(info.image_height);
     out.ColorSpace = ColorSpaceOf(info.jpeg_color_space);
     out.Progressive = info.progressive_mode != 0;
+    out.StandardHuffman = !out.Progressive && UsesStandardHuffmanTables(info);
     out.RestartInterval = static_cast<int>(info.restart_interval);
     out.Jfif = info.saw_JFIF_marker != 0;
     out.JfifMajorVersion = info.JFIF_major_version;

@@ -52,10 +52,13 @@ struct JpegCoefficients {
     int Height = 0;
     JpegColorSpace ColorSpace = JpegColorSpace::YCbCr;
     std::vector<JpegComponent> Components;
-    // Progressive files are written progressive again (with libjpeg's usual scans), the rest
-    // as sequential Huffman-coded files. The cover's own Huffman tables and scan order are not
-    // kept: the writer makes optimal tables.
+    // Progressive files are written progressive again (with libjpeg's usual scans and optimal
+    // Huffman tables), the rest as sequential Huffman-coded files. The scan order is not kept.
     bool Progressive = false;
+    // Whether a sequential cover used the standard Huffman tables, as most cameras write: the
+    // writer then uses them again, and otherwise makes tables optimal for the coefficients, so
+    // that the file keeps about its cover's size either way.
+    bool StandardHuffman = false;
     int RestartInterval = 0;  // MCUs between restart markers; 0 for none
     // The JFIF header, written back when the cover had one.
     bool Jfif = false;
@@ -89,7 +92,8 @@ bool KeepsMarker(const JpegMarker& marker, const JpegWriteOptions& options);
 
 // Writes coefficients as a JPEG file at path, through a temporary file that replaces the target
 // only when complete: the same size, colour space, components, sampling, quantisation tables,
-// restart interval and progressive or sequential form, with optimal Huffman tables and the
+// restart interval and progressive or sequential form, with Huffman tables as StandardHuffman
+// says, and the
 // segments KeepsMarker allows. Components that do not fit the picture's size and colour space,
 // quantisation steps of 0 or two tables in one slot throw std::invalid_argument, and nothing is
 // written. A coefficient no Huffman code reaches (an AC beyond +-1023), or a file that cannot be

@@ -217,7 +217,7 @@ void SetParameters(jpeg_compress_struct& info, const JpegCoefficients& c) {
     info.X_density = static_cast<UINT16>(c.XDensity);
     info.Y_density = static_cast<UINT16>(c.YDensity);
     info.write_Adobe_marker = c.Adobe;
-    info.optimize_coding = TRUE;
+    info.optimize_coding = c.StandardHuffman ? FALSE : TRUE;
     if (c.Progressive) jpeg_simple_progression(&info);
 }
 
