@@ -40,7 +40,7 @@ def parse_args():
                         help="comma-separated payload sizes in bytes (default: %(default)s)")
     parser.add_argument("--runs", type=int, default=3,
                         help="timed runs of each hide and reveal (default: %(default)s)")
-    parser.add_argument("--room", default="JPEG", metavar="LABEL",
+    parser.add_argument("--room", default="Largest sealed file kept as a JPEG", metavar="LABEL",
                         help="the 'capacity' line that gives lumvault-cli's room in the cover: "
                              "its label or a unique part of it (default: %(default)s)")
     parser.add_argument("--out", help="the markdown table's file (default: in the cache folder)")
