@@ -97,9 +97,10 @@ class CliHideCover final : public HideCover {
 void CheckJpegOutput(const HideOptions& o, bool sealed) {
     if (!IsJpegPath(o.Cover)) {
         throw UsageError("cannot save '" + o.Out +
-                         "' as a JPEG: only a JPEG cover stays a JPEG, its DCT coefficients "
-                         "carrying the file; use " +
-                         SavableExtensions().toStdString());
+                         "': a JPEG output needs a JPEG cover, whose DCT coefficients carry the "
+                         "file; use " +
+                         SavableExtensions().toStdString() +
+                         " (lossy formats destroy hidden data)");
     }
     if (!sealed) {
         throw UsageError("cannot save '" + o.Out +
@@ -163,6 +164,8 @@ int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
     const bool jpeg = IsJpegPath(out);
     if (!jpeg) CheckOutputKind(out);
+    // Only the cover's name decides whether a JPEG output can be had: checked before any file.
+    if (jpeg && !IsJpegPath(o.Cover)) CheckJpegOutput(o, true);
     CheckRegularFile(o.File, "--file");
     CheckRegularFile(o.Cover, "--cover");
     std::vector<NamedInput> inputs = {{"--file", o.File}, {"--cover", o.Cover}};

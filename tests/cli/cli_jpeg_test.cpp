@@ -167,7 +167,7 @@ TEST_F(CliJpeg, RefusesWhatCannotStayAJpeg) {
         std::string said;
     };
     const Case cases[] = {
-        {"a lossless cover", png, secret_, {}, 1, "only a JPEG cover stays a JPEG"},
+        {"a lossless cover", png, secret_, {}, 1, "a JPEG output needs a JPEG cover"},
         {"the classic container",
          cover,
          secret_,
