@@ -4,11 +4,15 @@
 // coefficients the hide changed, and how. For bench/jpeg_carrier, which reads the "label: value"
 // lines it prints; a label never changes its meaning, so new lines may be added freely.
 //
-//   lumvault-bench-jpeg-diff COVER STEGO
+//   lumvault-bench-jpeg-diff COVER STEGO [FILE_BYTES]
+//
+// With the size of the hidden file, also the least a hide of its sealed stream can change under
+// the cover's UERD costs (embedding_bound.h), against the changes and their cost in STEGO.
 //
 // Exits with 1 when a file cannot be read, 2 for a wrong command line; two files whose blocks do
 // not line up are still a result ("same dimensions: no"), with the counts left out.
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/embedding_bound.h"
+#include "container/sealed/jpeg_samples.h"
+#include "container/sealed/sealed_container.h"
 #include "picture/raster/jpeg_coefficients.h"
+#include "picture/raster/jpeg_planes.h"
 
 namespace lumvault::bench {
 namespace {
@@ -115,7 +123,41 @@ void PrintCounts(const Counts& counts) {
     }
 }
 
-int Run(const char* coverPath, const char* stegoPath) {
+// The cost of the changes STEGO made, by the cover's costs, against the bound for the stream.
+void PrintBound(JpegCoefficients cover, const JpegCoefficients& stego, long long fileBytes) {
+    const std::vector<CoefficientPlane> planes = CoefficientPlanesOf(cover);
+    const JpegSamples samples(planes);
+    const CoefficientCosts costs(planes);
+    std::vector<float> table(samples.Count());
+    for (std::uint64_t s = 0; s < samples.Count(); ++s) table[s] = costs(s);
+    double spent = 0;
+    long long wetChanged = 0;
+    std::uint64_t sample = 0;
+    for (std::size_t c = 0; c < cover.Components.size(); ++c) {
+        const std::vector<std::int16_t>& before = cover.Components[c].Coefficients;
+        const std::vector<std::int16_t>& after = stego.Components[c].Coefficients;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (i % kJpegBlockCoefficients == 0) continue;
+            if (before[i] != after[i]) {
+                if (std::isfinite(table[sample])) {
+                    spent += table[sample];
+                } else {
+                    ++wetChanged;
+                }
+            }
+            ++sample;
+        }
+    }
+    const double bits = 8.0 * static_cast<double>(SealedStreamBytes(fileBytes));
+    const EmbeddingBound bound = BoundFor(table, bits);
+    std::printf("stream bits: %.0f\n", bits);
+    std::printf("changes at the cost bound: %.0f\n", bound.Changes);
+    std::printf("cost at the bound: %.1f\n", bound.Cost);
+    std::printf("cost of the changes made: %.1f\n", spent);
+    std::printf("wet coefficients changed: %lld\n", wetChanged);
+}
+
+int Run(const char* coverPath, const char* stegoPath, long long fileBytes) {
     const JpegCoefficients cover = ReadJpegCoefficients(QString::fromLocal8Bit(coverPath));
     const JpegCoefficients stego = ReadJpegCoefficients(QString::fromLocal8Bit(stegoPath));
     const bool sameDimensions = SameDimensions(cover, stego);
@@ -125,6 +167,7 @@ int Run(const char* coverPath, const char* stegoPath) {
     std::printf("same form: %s (cover %s)\n", YesNo(cover.Progressive == stego.Progressive),
                 cover.Progressive ? "progressive" : "sequential");
     if (sameDimensions) PrintCounts(Compare(cover, stego));
+    if (sameDimensions && fileBytes >= 0) PrintBound(cover, stego, fileBytes);
     return 0;
 }
 
@@ -132,12 +175,12 @@ int Run(const char* coverPath, const char* stegoPath) {
 }  // namespace lumvault::bench
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s COVER.jpg STEGO.jpg\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s COVER.jpg STEGO.jpg [FILE_BYTES]\n", argv[0]);
         return 2;
     }
     try {
-        return lumvault::bench::Run(argv[1], argv[2]);
+        return lumvault::bench::Run(argv[1], argv[2], argc == 4 ? std::atoll(argv[3]) : -1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

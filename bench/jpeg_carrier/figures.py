@@ -21,9 +21,11 @@ def psnr(cover, stego):
     return float("inf") if mse == 0 else 10 * math.log10(255.0 ** 2 / mse)
 
 
-def coefficient_diff(tool, cover, stego):
-    """The "label: value" lines of lumvault-bench-jpeg-diff as a dict; counts as ints."""
-    result = subprocess.run([tool, cover, stego], check=True, capture_output=True, text=True)
+def coefficient_diff(tool, cover, stego, file_bytes):
+    """The "label: value" lines of lumvault-bench-jpeg-diff as a dict; counts as ints. With the
+    hidden file's size, the tool adds the least a sealed hide of it changes under UERD costs."""
+    result = subprocess.run([tool, cover, stego, str(file_bytes)], check=True,
+                            capture_output=True, text=True)
     lines = {}
     for line in result.stdout.splitlines():
         match = _DIFF_LINE.match(line)

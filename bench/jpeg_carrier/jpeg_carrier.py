@@ -114,7 +114,7 @@ def run_all(programs, cover_path, payload, outs, runs, workdir):
 
 def measure(diff_tool, cover_path, stego, size, timings):
     hide, reveal, equal = timings
-    diff = figures.coefficient_diff(diff_tool, cover_path, stego)
+    diff = figures.coefficient_diff(diff_tool, cover_path, stego, size)
     bits = 8 * size
     return {
         "bytes": size, "hide": hide, "reveal": reveal, "equal": equal,

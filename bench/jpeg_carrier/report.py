@@ -42,6 +42,10 @@ ROWS = [
         f["diff"].get("non-zero AC coefficients of the cover")), 2)),
     ("fewest binary changes, n = non-zero AC", lambda f: _number(f["bound_nonzero"], 0)),
     ("fewest binary changes, n = all AC", lambda f: _number(f["bound_all"], 0)),
+    ("changes at the UERD cost bound",
+     lambda f: _number(f["diff"].get("changes at the cost bound"), 0)),
+    ("UERD cost: at the bound / of the changes made", lambda f: "%s / %s" % (
+        f["diff"].get("cost at the bound", "-"), f["diff"].get("cost of the changes made", "-"))),
     ("bits of the file per change", lambda f: _number(
         None if not f["diff"].get("changed coefficients") else
         8 * f["bytes"] / f["diff"]["changed coefficients"], 2)),
