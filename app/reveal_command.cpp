@@ -128,10 +128,13 @@ void Tfi::RevealFile() {
     request.Settings.Seed = state_.Seed;
     request.Settings.Magic = state_.MagicId;
     request.Pixels = RowsOf(std::as_const(state_.WorkBitmap));
-    // A JPEG is opened in its coefficients: those of the last Flash, or the cover's.
+    // A JPEG is opened in its coefficients: those of the last Flash, or the cover's as loaded;
+    // after a Flash into its pixels (the classic container), the pixels.
     std::vector<CoefficientPlane> planes;
-    if (const auto& jpeg =
-            state_.HiddenCoefficients ? state_.HiddenCoefficients : state_.CoverCoefficients) {
+    const bool pixelsHoldTheFile = !state_.HiddenName.isEmpty() && !state_.HiddenCoefficients;
+    if (const auto& jpeg = state_.HiddenCoefficients ? state_.HiddenCoefficients
+                           : pixelsHoldTheFile       ? nullptr
+                                                     : state_.CoverCoefficients) {
         planes = CoefficientPlanesOf(*jpeg);
         request.Coefficients = planes;
     }

@@ -47,8 +47,8 @@ EmbeddingBound BoundFor(std::span<const float> costs, double bits) {
     for (const float cost : costs) {
         if (!std::isfinite(cost)) continue;
         const double c = std::max<double>(cost, kLowest);
-        const int bin = std::min(
-            kBins - 1, static_cast<int>(std::log10(c / kLowest) / kSpan * (kBins - 1)));
+        const int bin =
+            std::min(kBins - 1, static_cast<int>(std::log10(c / kLowest) / kSpan * (kBins - 1)));
         bins[static_cast<std::size_t>(bin)].Count += 1;
         bins[static_cast<std::size_t>(bin)].CostSum += c;
     }

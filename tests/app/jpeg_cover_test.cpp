@@ -74,6 +74,11 @@ TEST_F(JpegCoverTest, TheClassicContainerStillSavesLosslessly) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].Filters[0].Shown, QStringLiteral("PNG picture (*.png)"));
     EXPECT_TRUE(QFileInfo::exists(PathOf(QStringLiteral("classic.png"))));
+    // Caught before a new load, the file comes from the pixels, not the JPEG's coefficients.
+    prompter_.SaveAnswers.push_back(SaveAnswer{PathOf(QStringLiteral("restored.txt")), 0});
+    prompter_.PasswordAnswers.push_back(kPassword);
+    window_->catchbClick();
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("restored.txt"))), NoiseBytes(300));
 }
 
 TEST_F(JpegCoverTest, AFileTooLargeForTheCoefficientsNamesTheLosslessWay) {
