@@ -59,8 +59,10 @@ class MemoryJpeg {
                             0);
             }
         }
-        first[static_cast<std::size_t>(w * h - 1) * 64 + 1] = kLargestAc;
-        first[static_cast<std::size_t>(w * h - 2) * 64 + 2] = -kLargestAc;
+        if (w * h >= 2) {
+            first[static_cast<std::size_t>(w * h - 1) * 64 + 1] = kLargestAc;
+            first[static_cast<std::size_t>(w * h - 2) * 64 + 2] = -kLargestAc;
+        }
         Bind();
     }
     MemoryJpeg(const MemoryJpeg& other) : values_(other.values_), sizes_(other.sizes_) { Bind(); }
