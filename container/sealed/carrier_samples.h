@@ -49,11 +49,15 @@ class PixelSamples final : public CarrierSamples {
     std::uint64_t Count() const override { return layout_.Count(); }
     void Locate(const std::uint64_t* samples, std::size_t n, std::ptrdiff_t* where,
                 std::uint8_t* bits) const override {
+        // Local copies: the stores through where and bits could alias the members, which the
+        // compiler would then load again for every sample.
+        const SampleLayout layout = layout_;
+        const std::uint8_t* data = read_;
         for (std::size_t k = 0; k < n; ++k) {
-            where[k] = layout_.Offset(samples[k]);
-            __builtin_prefetch(read_ + where[k]);
+            where[k] = layout.Offset(samples[k]);
+            __builtin_prefetch(data + where[k]);
         }
-        for (std::size_t k = 0; k < n; ++k) bits[k] = read_[where[k]] & 1u;
+        for (std::size_t k = 0; k < n; ++k) bits[k] = data[where[k]] & 1u;
     }
     void Step(std::ptrdiff_t where, Coins& coins) const override {
         StepSample(write_, layout_, where, coins);

@@ -26,13 +26,16 @@ JpegSamples::JpegSamples(std::span<const CoefficientPlane> planes) : planes_(pla
 
 void JpegSamples::Locate(const std::uint64_t* samples, std::size_t n, std::ptrdiff_t* where,
                          std::uint8_t* bits) const {
+    // Local copies, as the stores through where could alias the members.
+    const std::uint64_t* starts = starts_.data();
+    const CoefficientPlane* planes = planes_.data();
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t plane = 0;
-        while (samples[k] >= starts_[plane + 1]) ++plane;
-        const std::uint64_t rank = samples[k] - starts_[plane];
+        while (samples[k] >= starts[plane + 1]) ++plane;
+        const std::uint64_t rank = samples[k] - starts[plane];
         const std::uint64_t index = rank / kAcPerBlock * 64 + 1 + rank % kAcPerBlock;
         where[k] = static_cast<std::ptrdiff_t>((std::uint64_t{plane} << kPlaneShift) | index);
-        __builtin_prefetch(planes_[plane].Coefficients.data() + index);
+        __builtin_prefetch(planes[plane].Coefficients.data() + index);
     }
     for (std::size_t k = 0; k < n; ++k) bits[k] = static_cast<std::uint8_t>(*At(where[k]) & 1);
 }
