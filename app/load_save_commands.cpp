@@ -102,11 +102,10 @@ QString JpegCapacityLine(const SealedRooms& rooms) {
 // A JPEG's coefficients, read beside its pixels; null for another format, or a JPEG whose
 // coefficients cannot be had (its pixels still serve the classic container and lossless saves).
 std::shared_ptr<JpegCoefficients> JpegCoefficientsIfAny(const std::string& path) {
-    const PictureFormat* format = PictureFormatOfPath(QFile::decodeName(path.c_str()));
-    if (format == nullptr || format->Name != "jpeg") return nullptr;
+    const QString name = QFile::decodeName(path.c_str());
+    if (!IsJpegPath(name)) return nullptr;
     try {
-        return std::make_shared<JpegCoefficients>(
-            ReadJpegCoefficients(QFile::decodeName(path.c_str())));
+        return std::make_shared<JpegCoefficients>(ReadJpegCoefficients(name));
     } catch (const PictureError&) {
         return nullptr;
     }
@@ -284,10 +283,8 @@ void Tfi::SaveJpeg() {
     const std::optional<QString> chosen = prompter_.SaveFile(request);
     if (!chosen) return;
     RememberFolder(*chosen);
-    const PictureFormat* typed = PictureFormatOfPath(*chosen);
-    const QString fileName = typed != nullptr && typed->Name == "jpeg"
-                                 ? *chosen
-                                 : ChangeFileExt(*chosen, QStringLiteral(".jpg"));
+    const QString fileName =
+        IsJpegPath(*chosen) ? *chosen : ChangeFileExt(*chosen, QStringLiteral(".jpg"));
     CheckOutputPath(FileNameBytes(fileName).toStdString(), true);
     if (!ConfirmReplacing(fileName, *chosen)) return;
     JpegWriteOptions options;

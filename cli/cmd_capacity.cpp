@@ -10,6 +10,7 @@
 #include "container/bit_carrier.h"
 #include "container/sealed/sealed_container.h"
 #include "container/sealed/sealed_jpeg.h"
+#include "picture/picture_formats.h"
 #include "picture/pixel_rows.h"
 #include "picture/raster/jpeg_planes.h"
 
@@ -64,14 +65,13 @@ int RunCapacity(CapacityOptions& o) {
     const std::int64_t safe = std::max<std::int64_t>(0, rooms.Safe);
     if (o.Bytes) {
         std::cout << room << '\n' << classic << '\n' << sealed << '\n' << safe << '\n';
-        if (IsJpegPath(o.Image)) PrintJpegRooms(o);
-        return 0;
+    } else {
+        std::cout << "Room in the picture: " << room << " bytes\n"
+                  << "Largest classic file: " << classic << " bytes\n"
+                  << "Largest sealed file: " << sealed << " bytes\n"
+                  << "Largest sealed file at a safe rate: " << safe << " bytes\n";
     }
-    std::cout << "Room in the picture: " << room << " bytes\n"
-              << "Largest classic file: " << classic << " bytes\n"
-              << "Largest sealed file: " << sealed << " bytes\n"
-              << "Largest sealed file at a safe rate: " << safe << " bytes\n";
-    if (IsJpegPath(o.Image)) PrintJpegRooms(o);
+    if (IsJpegPath(QString::fromStdString(o.Image))) PrintJpegRooms(o);
     return 0;
 }
 

@@ -95,7 +95,7 @@ class CliHideCover final : public HideCover {
 // A JPEG output keeps the file in a JPEG cover's coefficients, which only the sealed container
 // writes.
 void CheckJpegOutput(const HideOptions& o, bool sealed) {
-    if (!IsJpegPath(o.Cover)) {
+    if (!IsJpegPath(QString::fromStdString(o.Cover))) {
         throw UsageError("cannot save '" + o.Out +
                          "': a JPEG output needs a JPEG cover, whose DCT coefficients carry the "
                          "file; use " +
@@ -162,10 +162,10 @@ class CliHideAnswers final : public HideAnswers {
 
 int RunHide(HideOptions& o) {
     const std::string& out = o.Out;
-    const bool jpeg = IsJpegPath(out);
+    const bool jpeg = IsJpegPath(QString::fromStdString(out));
     if (!jpeg) CheckOutputKind(out);
     // Only the cover's name decides whether a JPEG output can be had: checked before any file.
-    if (jpeg && !IsJpegPath(o.Cover)) CheckJpegOutput(o, true);
+    if (jpeg && !IsJpegPath(QString::fromStdString(o.Cover))) CheckJpegOutput(o, true);
     CheckRegularFile(o.File, "--file");
     CheckRegularFile(o.Cover, "--cover");
     std::vector<NamedInput> inputs = {{"--file", o.File}, {"--cover", o.Cover}};

@@ -18,6 +18,7 @@
 #include "container/settings_search.h"
 #include "container/short_name.h"
 #include "flows/reveal_flow.h"
+#include "picture/picture_formats.h"
 #include "picture/pixel_rows.h"
 #include "picture/raster/jpeg_planes.h"
 #include "platform/output_path.h"
@@ -152,7 +153,7 @@ int RunReveal(RevealOptions& o) {
     QImage image;
     JpegCoefficients coefficients;
     std::vector<CoefficientPlane> planes;
-    if (IsJpegPath(o.Image)) {
+    if (IsJpegPath(QString::fromStdString(o.Image))) {
         coefficients = LoadJpegCoefficients(o.Image);
         planes = CoefficientPlanesOf(coefficients);
         request.Coefficients = planes;

@@ -87,11 +87,6 @@ void SavePicture(const QImage& image, const std::string& path, TiffCompression c
     });
 }
 
-bool IsJpegPath(const std::string& path) {
-    const PictureFormat* format = PictureFormatOfPath(QString::fromStdString(path));
-    return format != nullptr && format->Name == "jpeg";
-}
-
 JpegCoefficients LoadJpegCoefficients(const std::string& path) {
     return ReadJpegCoefficients(QFile::decodeName(QByteArray::fromStdString(path)));
 }

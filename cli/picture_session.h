@@ -24,9 +24,6 @@ CoverPicture LoadCoverWithExtras(const std::string& path, bool keepMetadata);
 void SavePicture(const QImage& image, const std::string& path, TiffCompression compression,
                  const CoverExtras& extras, bool force);
 
-// Whether the path names a JPEG (by its extension, as the loader chooses).
-bool IsJpegPath(const std::string& path);
-
 // A JPEG's DCT coefficients, read without decoding them, and written back like SavePicture.
 JpegCoefficients LoadJpegCoefficients(const std::string& path);
 void SaveJpegCoefficients(const JpegCoefficients& coefficients, const std::string& path,

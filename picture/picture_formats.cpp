@@ -114,6 +114,11 @@ const PictureFormat* PictureFormatOfPath(const QString& path) {
     return nullptr;
 }
 
+bool IsJpegPath(const QString& path) {
+    const PictureFormat* format = PictureFormatOfPath(path);
+    return format != nullptr && format->Name == "jpeg";
+}
+
 const PictureFormat* PictureFormatNamed(std::string_view name) {
     for (const PictureFormat& format : PictureFormats()) {
         if (format.Name == name) return &format;

@@ -44,6 +44,10 @@ const std::vector<PictureFormat>& PictureFormats();
 // The format that the path's extension selects (compared in lower case), or null.
 const PictureFormat* PictureFormatOfPath(const QString& path);
 
+// Whether the path's extension names a JPEG, the one format whose own coefficients can carry a
+// sealed file.
+bool IsJpegPath(const QString& path);
+
 // The format of the given name, or null.
 const PictureFormat* PictureFormatNamed(std::string_view name);
 
